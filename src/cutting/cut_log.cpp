@@ -1,0 +1,166 @@
+#include "cutting/cut_log.h"
+
+#include "cutting/messages.h"
+#include "cutting/post_header.h"
+#include "cutting/write_text.h"
+#include "platform/byte_text.h"
+#include "platform/line_reader.h"
+
+namespace vantelle {
+
+namespace {
+
+constexpr char kPageHead[] =
+    "</title></head>\r\n<body BACKGROUND=\"../quarn_bg1.gif\" bgcolor=\"#ffffff\" "
+    "text=\"#008000\"  LINK=\"#ff0000\" VLINK=\"#ff0000\">\r\n<p>\r\n\r\n\r\n";
+constexpr char kPageFooter[] = "<hr>\r\n</body></html>\r\n\r\n";
+
+// Closes `stream`, reporting a failed write once under `name`.
+void close_stream(RunState& st, std::unique_ptr<OutStream>& stream, std::string_view name) {
+  if (!stream) return;
+  if (!stream->close()) {
+    st.host.print({name, " write error !!\n"});
+    st.file_ok = false;
+  }
+  stream.reset();
+}
+
+std::unique_ptr<OutStream> open_append(RunState& st, const char* path) {
+  auto file = st.host.open_write(path, OpenMode::kAppend);
+  return file ? std::make_unique<OutStream>(std::move(file)) : nullptr;
+}
+
+// True while a header is collected that holds more than its "<hr>" line.
+// Lines never hold a CR, so a CR in post_buf marks a joined header line.
+bool header_has_lines(const RunState& st) { return st.post_buf.find('\r') != kNone; }
+
+void write_header(RunState& st) {
+  std::string_view header = st.post_buf;
+  if (st.opt_flags & OPT_LIBRARY) {
+    write_text(st, "<html><head><title>", WriteMode::NONE, NO_CONVERT);
+    write_text(st, st.base_name, WriteMode::NONE, NO_CONVERT);
+    write_text(st, kPageHead, WriteMode::NONE, NO_CONVERT);
+    if (st.body_ptr != kNone) header = header.substr(0, st.body_ptr);
+    write_text(st, header, WriteMode::CRLF, CONVERT);
+    write_text(st, "<hr>", WriteMode::NONE, NO_CONVERT);
+    if (st.comment_ptr != kNone) {
+      write_text(st, std::string_view(st.post_buf).substr(st.comment_ptr), WriteMode::CRLF,
+                 CONVERT);
+    }
+    return;
+  }
+  // A text file gets the header with one more line end after its last '>'.
+  size_t split = header.rfind('>');
+  if (split != kNone && split + 1 < header.size()) {
+    write_text(st, header.substr(0, split + 1), WriteMode::CRLF, CONVERT);
+    header = header.substr(split + 1);
+  }
+  write_text(st, header, WriteMode::CRLF, CONVERT);
+}
+
+// The header is complete: name and create the post file, write the header.
+void complete_header(RunState& st) {
+  if (parse_post_header(st) != 1) st.file_ok = false;
+  write_header(st);
+  st.post_buf.clear();
+}
+
+// Ends the current post: the page footer, then its files are closed.
+void end_post(RunState& st) {
+  if (st.opt_flags & OPT_LIBRARY) write_text(st, kPageFooter, WriteMode::NONE, NO_CONVERT);
+  close_stream(st, st.out_file, "out_file");
+  close_stream(st, st.hold_file, "out_file");
+}
+
+void toggle_diversion(RunState& st) {
+  if (!st.hold_file) {
+    st.hold_file = std::move(st.out_file);
+  } else {
+    st.out_file = std::move(st.hold_file);
+  }
+}
+
+bool is_header_line(const std::string& line) {
+  return (!line.empty() && line[0] == '<') || line.find(kPostedBy) != kNone;
+}
+
+bool open_streams(RunState& st, std::unique_ptr<ReadFile>& in_file) {
+  in_file = st.host.open_read(st.in_path);
+  if (!in_file) {
+    st.host.print({"in_file open error !!\n"});
+    return false;
+  }
+  st.lst_file = open_append(st, "LST.TXT");
+  if (!st.lst_file) {
+    st.host.print({"lst_file open error !!\n"});
+    return false;
+  }
+  st.junk_file = open_append(st, "JUNK.TXT");
+  if (!st.junk_file) {
+    st.host.print({"junk_file open error !!\n"});
+    close_stream(st, st.lst_file, "lst_file");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void handle_line(RunState& st) {
+  if (line_is_comment_separator(st)) toggle_diversion(st);
+
+  if (fold_starts_with(st.line_buf, "<hr>")) {
+    // A header cut short by the next post is still written, not dropped.
+    if (header_has_lines(st)) complete_header(st);
+    end_post(st);
+    st.post_buf = st.line_buf;
+    return;
+  }
+
+  if (!st.post_buf.empty()) {
+    if (is_header_line(st.line_buf)) {
+      st.post_buf += "\r\n";
+      st.post_buf += st.line_buf;
+      return;
+    }
+    if (st.line_buf.empty()) return;
+    complete_header(st);
+  }
+
+  bool br = !st.pre_flag && (st.opt_flags & OPT_LIBRARY);
+  write_text(st, st.line_buf, br ? WriteMode::BR : WriteMode::CRLF, CONVERT);
+}
+
+void end_of_input(RunState& st) {
+  // The end of the file acts like a "<hr>" line for what is still open; the
+  // last line is done with, so the separator test no longer applies to it.
+  st.line_buf.clear();
+  if (header_has_lines(st)) complete_header(st);
+  st.post_buf.clear();
+  if (st.out_file || st.hold_file) end_post(st);
+}
+
+int cut_log_file(RunState& st) {
+  st.host.print({kInputFileLabel, st.in_path, kOutputFileLabel});
+  std::unique_ptr<ReadFile> in_file;
+  if (!open_streams(st, in_file)) return 0;
+
+  st.post_buf.clear();
+  st.file_ok = true;
+  LineReader reader(*in_file, /*split_br=*/true);
+  while (!reader.eof()) {
+    reader.read_line(st.line_buf);
+    handle_line(st);
+  }
+  if (reader.failed()) {
+    st.host.print({"in_file read error !!\n"});
+    st.file_ok = false;
+  }
+  end_of_input(st);
+
+  close_stream(st, st.junk_file, "junk_file");
+  close_stream(st, st.lst_file, "lst_file");
+  return st.file_ok ? 1 : 0;
+}
+
+}  // namespace vantelle

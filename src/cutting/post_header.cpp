@@ -1,0 +1,189 @@
+#include "cutting/post_header.h"
+
+#include "cutting/messages.h"
+
+namespace vantelle {
+
+namespace {
+
+// The byte at `pos`, or NUL past the end: the date picks below sit at fixed
+// distances from a match and may run past the end of the header.
+char byte_at(const std::string& text, size_t pos) { return pos < text.size() ? text[pos] : '\0'; }
+
+// Copies from `start` up to the next `stop` byte (or the end) into `out` and
+// returns the position where copying stopped.
+size_t copy_until(const std::string& text, size_t start, char stop, std::string& out) {
+  size_t end = std::min(text.find(stop, start), text.size());
+  out.assign(text, start, end - start);
+  return end;
+}
+
+// The title follows the first "<b>". Returns the cursor, or kNone.
+size_t read_title(RunState& st) {
+  size_t at = st.post_buf.find("<b>");
+  if (at == kNone) return kNone;
+  return copy_until(st.post_buf, at + 3, '<', st.title_str);
+}
+
+// The writer's name follows the next "<b>", past one tag (the mail link)
+// that may stand directly after it. Returns the cursor, or kNone.
+size_t read_name(RunState& st, size_t cursor) {
+  const std::string& buf = st.post_buf;
+  size_t at = buf.find("<b>", cursor);
+  if (at == kNone) return kNone;
+  at += 3;
+  if (byte_at(buf, at) == '<') at = std::min(buf.find('>', at), buf.size() - 1) + 1;
+  return copy_until(buf, at, '<', st.name_str);
+}
+
+size_t find_either(const std::string& text, std::string_view a, std::string_view b, size_t from) {
+  size_t at = text.find(a, from);
+  return at != kNone ? at : text.find(b, from);
+}
+
+// body_ptr: after the "</b>" that closes the name, its blanks and one more
+// tag; comment_ptr: after the first "<p>" from there.
+void find_cut_points(RunState& st, size_t cursor) {
+  const std::string& buf = st.post_buf;
+  size_t body = find_either(buf, "</b>", "</B>", cursor);
+  if (body == kNone) return;
+  body += 4;
+  while (byte_at(buf, body) == ' ') ++body;
+  if (byte_at(buf, body) == '<') {
+    body = buf.find('>', body);
+    if (body == kNone) return;
+    ++body;
+  }
+  st.body_ptr = body;
+  size_t comment = find_either(buf, "<p>", "<P>", body);
+  if (comment != kNone) st.comment_ptr = comment + 3;
+}
+
+// A month digit pair: "0n" gives n, "1n" gives n + 0x11 ('A' for 10), any
+// other tens byte gives no month. Returns how far the day digits start.
+size_t month_code(char tens, char units, char* month) {
+  if (tens == '0') {
+    *month = units;
+  } else if (tens == '1') {
+    *month = static_cast<char>(static_cast<unsigned char>(units) + 0x11);
+  } else {
+    *month = '\0';
+    return 1;
+  }
+  return 2;
+}
+
+// The date from the value attribute: month digits 7 bytes after "value",
+// then eight bytes of day and time.
+void read_value_date(const std::string& buf, size_t value, char* month, std::string& temp_str) {
+  size_t v = value + 7;
+  size_t start = v + month_code(byte_at(buf, v), byte_at(buf, v + 1), month);
+  for (size_t i = 0; i < 8; ++i) temp_str.push_back(byte_at(buf, start + i));
+}
+
+// The date written as MM月DD日(W)hh時mm分ss秒, picked at fixed distances
+// from "月" (deliberate: the board writes these fields at fixed widths).
+void read_japanese_date(const std::string& buf, size_t cursor, char* month,
+                        std::string& temp_str) {
+  if (buf.find(kSecondKanji, cursor) == kNone) return;
+  size_t m = buf.find(kMonthKanji, cursor);
+  if (m == kNone) return;
+  char tens = m >= 2 ? buf[m - 2] : '\0';
+  size_t p = m + month_code(tens, byte_at(buf, m - 1), month);
+  for (size_t offset : {0, 1, 8, 9, 12, 13, 16, 17}) temp_str.push_back(byte_at(buf, p + offset));
+}
+
+void read_date(const std::string& buf, size_t cursor, char* month, std::string& temp_str) {
+  size_t value = buf.find("value", cursor);
+  if (value != kNone) {
+    read_value_date(buf, value, month, temp_str);
+  } else {
+    read_japanese_date(buf, cursor, month, temp_str);
+  }
+  // temp_str ends at its first NUL.
+  temp_str.resize(std::min(temp_str.find('\0'), temp_str.size()));
+}
+
+std::string right_aligned(const std::string& text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// Creates the post file named by st.base_name and writes its listing lines.
+int open_post_file(RunState& st) {
+  st.out_path.clear();
+  if (st.opt_flags & OPT_WRITER_DIRS) {
+    st.out_path = select_writer_dir(st.writer_list, st.name_str, st.opt_flags & OPT_DEBUG, st.host);
+  }
+  st.out_path += st.base_name;
+  st.out_path += (st.opt_flags & OPT_LIBRARY) ? ".HTM" : ".TXT";
+
+  bool seen = st.created_paths.count(st.out_path) > 0;
+  auto file = st.host.open_write(st.out_path, seen ? OpenMode::kAppend : OpenMode::kTruncate);
+  if (!file) {
+    st.hold_file.reset();
+    st.host.print({"out_file open error !!\n"});
+    return 0;
+  }
+  st.created_paths.insert(st.out_path);
+  st.out_file = std::make_unique<OutStream>(std::move(file));
+
+  std::string path = right_aligned(st.out_path, 20);
+  if (st.lst_file) st.lst_file->write(path + " : " + st.name_str + kSanOpen + st.title_str + " ]\r\n");
+  st.host.print({"    ", path, "  ", st.name_str, "  ", st.title_str, "\n"});
+  return 1;
+}
+
+void print_debug(RunState& st, char month, const std::string& temp_str) {
+  st.host.print({"title_str = ", st.title_str, "\n", "name_str  = ", st.name_str, "\n",
+                 "month     = ", std::string_view(&month, 1), "\n", "temp_str  = ", temp_str,
+                 "\n", "mail_str  = ", st.mail_str, "\n", "\n"});
+}
+
+}  // namespace
+
+int32_t parse_decimal(std::string_view text) {
+  if (text.empty()) return 0;
+  uint32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return static_cast<int32_t>(value);
+}
+
+int parse_post_header(RunState& st) {
+  int result = 1;
+  char month = '\0';
+  std::string temp_str;
+  st.title_str.clear();
+  st.name_str.clear();
+  st.mail_str.clear();
+  st.body_ptr = kNone;
+  st.comment_ptr = kNone;
+  st.pre_flag = true;
+
+  size_t cursor = read_title(st);
+  if (cursor != kNone) cursor = read_name(st, cursor);
+  if (cursor != kNone) {
+    find_cut_points(st, cursor);
+    read_date(st.post_buf, cursor, &month, temp_str);
+  }
+  size_t mail = st.post_buf.find("mailto:");
+  if (mail != kNone) copy_until(st.post_buf, mail + 7, '"', st.mail_str);
+  if (st.post_buf.find("pre") == kNone && st.post_buf.find("PRE") == kNone) st.pre_flag = false;
+
+  // A month code that is a path separator would put the file elsewhere.
+  if (month != '\0' && !st.host.is_separator(month) && parse_decimal(temp_str) != 0) {
+    if (temp_str.size() > 7) temp_str.resize(7);
+    st.base_name = month + temp_str;
+    result = open_post_file(st);
+  } else {
+    st.out_file.reset();
+    st.hold_file.reset();
+  }
+
+  if (st.opt_flags & OPT_DEBUG) print_debug(st, month, temp_str);
+  return result;
+}
+
+}  // namespace vantelle

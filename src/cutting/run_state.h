@@ -1,0 +1,61 @@
+// The state of one run of the tool: the option bits, the open streams, the
+// current line and header, the header fields and the writer list. Every
+// procedure takes it by reference, so that a whole cut can run in-process.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "platform/host.h"
+#include "platform/out_stream.h"
+#include "writers/writer_list.h"
+
+namespace vantelle {
+
+inline constexpr uint16_t OPT_LIBRARY = 0x0001;      // -l: posts as HTML pages
+inline constexpr uint16_t OPT_COMMENT_CUT = 0x0002;  // -c: comments to JUNK.TXT
+inline constexpr uint16_t OPT_WRITER_DIRS = 0x0004;  // -d: one directory per writer
+inline constexpr uint16_t OPT_DEBUG = 0x8000;        // -_: debug lines
+
+// The line ending that write_text puts after its text.
+enum class WriteMode { NONE, CRLF, BR };
+// Whether write_text interprets "&" entities and "<" tags.
+enum ConvertMode { NO_CONVERT = 0, CONVERT = 1 };
+
+inline constexpr size_t kNone = std::string::npos;
+
+struct RunState {
+  explicit RunState(Host& h) : host(h) {}
+
+  Host& host;
+  uint16_t opt_flags = 0;
+
+  std::unique_ptr<OutStream> lst_file;   // LST.TXT, open during one input file
+  std::unique_ptr<OutStream> junk_file;  // JUNK.TXT, open during one input file
+  std::unique_ptr<OutStream> out_file;   // the current post file
+  std::unique_ptr<OutStream> hold_file;  // the post file held back by a comment diversion
+
+  std::string line_buf;  // the current logical line
+  std::string post_buf;  // the header being collected; empty when none is
+  size_t body_ptr = kNone;     // cut points in post_buf for library pages
+  size_t comment_ptr = kNone;
+  bool pre_flag = true;  // library page body lines end in CR LF, else "<br>"
+
+  std::string title_str, name_str, mail_str;
+  std::string base_name;  // month code and seven date digits of the last named post
+  std::string out_path;
+  std::string in_path;
+
+  WriterList writer_list;
+
+  // Post files this run has created: a later post with the same path is
+  // appended to its file rather than replacing it.
+  std::unordered_set<std::string> created_paths;
+
+  // The result of the input file being cut: false once anything failed.
+  bool file_ok = true;
+};
+
+}  // namespace vantelle

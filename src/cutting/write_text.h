@@ -1,0 +1,19 @@
+// The single path by which text reaches the post files and JUNK.TXT.
+#pragma once
+
+#include <string_view>
+
+#include "cutting/run_state.h"
+
+namespace vantelle {
+
+// Writes `text` to the current post file, or to JUNK.TXT when there is none
+// or the current line is a comment separator (with -c), then the line end
+// of `mode`. With CONVERT, "&" entities are decoded and a "<" tag ends a
+// comment diversion and, in library mode, "<p>" switches to CR LF line ends.
+void write_text(RunState& st, std::string_view text, WriteMode mode, ConvertMode convert);
+
+// True when -c is on and the current line begins with the comment separator.
+bool line_is_comment_separator(const RunState& st);
+
+}  // namespace vantelle

@@ -1,0 +1,24 @@
+// The command line: the banner, the option switches applied from left to
+// right, the file arguments and the usage text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cutting/run_state.h"
+
+namespace vantelle {
+
+// Reads the suffix after the switch letter at `*pos`: a run of digits gives
+// its value (saturating, never wrapping), '+' gives 1, '-' gives 0, anything
+// else -1. A consumed suffix leaves *pos on its last byte.
+int switch_suffix(const std::string& arg, size_t* pos);
+
+// Toggles `bit` without a suffix, clears it for a zero suffix, else sets it.
+void apply_switch(RunState& st, const std::string& arg, size_t* pos, uint16_t bit);
+
+// Runs the whole tool on `args` (args[0] is the program's path). Returns the
+// exit status: 0 all processed files cut, 1 some failed, 2 none processed.
+int run_vantelle(RunState& st, const std::vector<std::string>& args);
+
+}  // namespace vantelle

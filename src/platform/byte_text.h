@@ -1,0 +1,27 @@
+// Comparisons of Shift-JIS byte strings. The ASCII fold maps 'a'-'z' to
+// 'A'-'Z' and leaves every other byte alone; it does not track double-byte
+// characters, so a trail byte in 0x61-0x7A is folded too (deliberate: the
+// file formats have always compared names that way).
+#pragma once
+
+#include <string_view>
+
+namespace vantelle {
+
+inline char ascii_fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
+
+// True when `a` and `b` have the same length and are equal after the fold.
+inline bool fold_equal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ascii_fold(a[i]) != ascii_fold(b[i])) return false;
+  }
+  return true;
+}
+
+// True when `text` begins with `prefix`, compared with the fold.
+inline bool fold_starts_with(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && fold_equal(text.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace vantelle

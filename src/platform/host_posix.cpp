@@ -1,0 +1,144 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <glob.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/posix_host.h"
+#include "platform/system_host.h"
+
+namespace vantelle {
+
+namespace {
+
+bool write_all(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+class PosixReadFile : public ReadFile {
+ public:
+  PosixReadFile(int fd, off_t length) : fd_(fd), remaining_(length) {}
+  ~PosixReadFile() override { ::close(fd_); }
+
+  ReadStatus read(char* buf, size_t size, size_t* got) override {
+    *got = 0;
+    if (remaining_ <= 0) return ReadStatus::kEnd;
+    if (static_cast<off_t>(size) > remaining_) size = static_cast<size_t>(remaining_);
+    for (;;) {
+      ssize_t n = ::read(fd_, buf, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return ReadStatus::kError;
+      if (n == 0) return ReadStatus::kEnd;
+      remaining_ -= n;
+      *got = static_cast<size_t>(n);
+      return ReadStatus::kData;
+    }
+  }
+
+ private:
+  int fd_;
+  off_t remaining_;  // only the bytes the file held at open are read
+};
+
+class PosixWriteFile : public WriteFile {
+ public:
+  explicit PosixWriteFile(int fd) : fd_(fd) {}
+  ~PosixWriteFile() override { close(); }
+
+  bool write(const char* data, size_t size) override { return write_all(fd_, data, size); }
+
+  bool close() override {
+    if (fd_ < 0) return true;
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool is_regular_file(const char* path) {
+  struct stat st;
+  return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+PosixHost::PosixHost() {
+  // A console that went away must not kill the run halfway through a file.
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+PosixHost::~PosixHost() { console_flush(); }
+
+std::unique_ptr<ReadFile> PosixHost::open_read(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixReadFile>(fd, st.st_size);
+}
+
+std::unique_ptr<WriteFile> PosixHost::open_write(const std::string& path, OpenMode mode) {
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == OpenMode::kAppend ? O_APPEND : O_TRUNC);
+  int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixWriteFile>(fd);
+}
+
+std::vector<std::string> PosixHost::find_files(const std::string& pattern) {
+  if (is_regular_file(pattern.c_str())) return {pattern};
+  std::vector<std::string> found;
+  glob_t matches;
+  if (::glob(pattern.c_str(), GLOB_NOSORT, nullptr, &matches) == 0) {
+    for (size_t i = 0; i < matches.gl_pathc; ++i) {
+      if (is_regular_file(matches.gl_pathv[i])) found.emplace_back(matches.gl_pathv[i]);
+    }
+  }
+  ::globfree(&matches);
+  // Byte order, whatever the locale's collation says.
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+bool PosixHost::directory_exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PosixHost::make_directory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+
+void PosixHost::console_write(std::string_view text) {
+  console_buf_.append(text);
+  if (console_buf_.size() >= kConsoleBufferSize) console_flush();
+}
+
+void PosixHost::console_flush() {
+  // A console that cannot be written to loses its text; the files do not.
+  write_all(STDOUT_FILENO, console_buf_.data(), console_buf_.size());
+  console_buf_.clear();
+}
+
+}  // namespace vantelle
+
+namespace vantelle {
+
+std::unique_ptr<Host> make_system_host() { return std::make_unique<PosixHost>(); }
+
+}  // namespace vantelle

@@ -1,0 +1,40 @@
+// Reads a file as logical lines, in large blocks. A line ends at CR, at an
+// LF that does not directly follow a CR (an LF after a CR is dropped), and,
+// when `split_br` is on, after a "<br>" in any letter case, which is removed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace vantelle {
+
+class LineReader {
+ public:
+  LineReader(ReadFile& file, bool split_br);
+
+  // Replaces `line` with the next logical line. A read that hits the end of
+  // the file ends the line and sets eof(); the line may then be empty.
+  void read_line(std::string& line);
+
+  // True once a read hit the end of the file or a read error.
+  bool eof() const { return eof_; }
+  // True when a read error (rather than the end of the file) ended it.
+  bool failed() const { return failed_; }
+
+ private:
+  bool fill();
+
+  static constexpr size_t kBufferSize = 256 * 1024;
+  ReadFile& file_;
+  bool split_br_;
+  std::vector<char> buf_;
+  size_t pos_ = 0;
+  size_t len_ = 0;
+  bool after_cr_ = false;
+  bool eof_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace vantelle

@@ -1,0 +1,32 @@
+// The host services of POSIX systems (Linux, macOS).
+#pragma once
+
+#include <string>
+
+#include "platform/host.h"
+
+namespace vantelle {
+
+class PosixHost : public Host {
+ public:
+  PosixHost();
+  ~PosixHost() override;
+
+  std::unique_ptr<ReadFile> open_read(const std::string& path) override;
+  std::unique_ptr<WriteFile> open_write(const std::string& path, OpenMode mode) override;
+  std::vector<std::string> find_files(const std::string& pattern) override;
+  bool directory_exists(const std::string& path) override;
+  bool make_directory(const std::string& path) override;
+  void console_write(std::string_view text) override;
+  void console_flush() override;
+  bool is_switch_start(char c) const override { return c == '-'; }
+  bool is_separator(char c) const override { return c == '/'; }
+  char path_separator() const override { return '/'; }
+
+ private:
+  // Console text is gathered and written in large pieces.
+  static constexpr size_t kConsoleBufferSize = 64 * 1024;
+  std::string console_buf_;
+};
+
+}  // namespace vantelle

@@ -1,0 +1,52 @@
+// A whole run of the tool as a table row: the files before it, the command
+// line, and the exact console text, exit status and files after it. The
+// same rows run in-process on the in-memory host and as the built binary.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vantelle::test {
+
+using FileMap = std::map<std::string, std::string>;
+
+struct RunResult {
+  std::string console;
+  int status = -1;
+  FileMap files;  // every file left behind, by path relative to the run's directory
+};
+
+struct CutCase {
+  std::string name;
+  std::vector<std::string> args;  // the arguments after the program's path
+  FileMap inputs;                 // files (and, ending in '/', directories) before the run
+  FileMap outputs;                // files the run creates or changes
+  std::string console;            // the whole console text, Shift-JIS
+  int status = 0;
+};
+
+// Runs `args` on an in-memory host holding `inputs`.
+RunResult run_in_memory(const std::vector<std::string>& args, const FileMap& inputs);
+
+// Runs the built binary with LC_ALL=C in a fresh temporary directory holding
+// `inputs`; the arguments are passed as they are, without shell expansion.
+RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs);
+
+// The files a case expects after its run: the inputs with the outputs on top.
+FileMap expected_files(const CutCase& c);
+
+// The banner line.
+std::string banner();
+// The console lines that open the cut of one input file.
+std::string file_header(const std::string& in_path);
+// The console listing line of one post file.
+std::string listing(const std::string& out_path, const std::string& name,
+                    const std::string& title);
+// The LST.TXT line of one post file.
+std::string lst_line(const std::string& out_path, const std::string& name,
+                     const std::string& title);
+// The usage text printed when no file was cut.
+std::string usage();
+
+}  // namespace vantelle::test
