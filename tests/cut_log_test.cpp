@@ -1,1 +1,120 @@
+// Whole cuts on the in-memory host where the host fails: opens, reads,
+// writes and closes. Each failure is reported once, the rest of the output
+// stays complete, and the exit status says that something was lost.
 #include <gtest/gtest.h>
+
+#include "cutting/run_state.h"
+#include "driver/command_line.h"
+#include "platform/memory_host.h"
+#include "support/cut_case.h"
+#include "support/sjis.h"
+
+namespace vantelle::test {
+namespace {
+
+const std::string kPost1 = sjis(
+    "<hr><b>一</b>　投稿者：<b>森野</b>\r\n<font>投稿日：12月24日(木)15時30分45秒</font><p>\r\n"
+    "本文一\r\n");
+const std::string kPost2 = sjis(
+    "<hr><b>二</b>　投稿者：<b>川端</b>\r\n<font>投稿日：12月25日(金)08時00分00秒</font><p>\r\n"
+    "本文二\r\n");
+const std::string kLog = "before\r\n" + kPost1 + kPost2;
+
+std::string listing1() { return listing("C2415304.TXT", sjis("森野"), sjis("一")); }
+std::string listing2() { return listing("C2508000.TXT", sjis("川端"), sjis("二")); }
+std::string lst_text() {
+  return lst_line("C2415304.TXT", sjis("森野"), sjis("一")) +
+         lst_line("C2508000.TXT", sjis("川端"), sjis("二"));
+}
+
+struct FaultyRun {
+  MemoryHost host;
+  int status = -1;
+
+  explicit FaultyRun(const std::string& log = kLog) { host.files["a.log"] = log; }
+  void cut(std::vector<std::string> args = {"vantelle", "a.log"}) {
+    RunState st(host);
+    status = run_vantelle(st, args);
+  }
+};
+
+TEST(CutFaults, FullPostFileIsReportedAtItsCloseAndTheRestIsComplete) {
+  FaultyRun run;
+  run.host.write_capacity["C2415304.TXT"] = 10;
+  run.cut();
+  EXPECT_EQ(run.host.console, banner() + file_header("a.log") + listing1() +
+                                  "out_file write error !!\n" + listing2() + usage());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.host.files["C2415304.TXT"], kPost1.substr(0, 10));
+  EXPECT_EQ(run.host.files["C2508000.TXT"], kPost2 + "\r\n");
+  EXPECT_EQ(run.host.files["JUNK.TXT"], "before\r\n");
+  EXPECT_EQ(run.host.files["LST.TXT"], lst_text());
+}
+
+TEST(CutFaults, FullJunkAndListingFilesAreReportedOnce) {
+  for (const char* path : {"JUNK.TXT", "LST.TXT"}) {
+    SCOPED_TRACE(path);
+    FaultyRun run;
+    run.host.write_capacity[path] = 0;
+    run.cut();
+    std::string name = std::string(path) == "JUNK.TXT" ? "junk_file" : "lst_file";
+    EXPECT_EQ(run.host.console, banner() + file_header("a.log") + listing1() + listing2() +
+                                    name + " write error !!\n" + usage());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.host.files["C2415304.TXT"], kPost1);
+    EXPECT_EQ(run.host.files["C2508000.TXT"], kPost2 + "\r\n");
+  }
+}
+
+TEST(CutFaults, FailingClosesAreEachReported) {
+  FaultyRun run;
+  run.host.fail_close = true;
+  run.cut();
+  EXPECT_EQ(run.host.console, banner() + file_header("a.log") + listing1() +
+                                  "out_file write error !!\n" + listing2() +
+                                  "out_file write error !!\njunk_file write error !!\n"
+                                  "lst_file write error !!\n" + usage());
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(CutFaults, ReadErrorEndsTheFileAndWhatWasReadIsCut) {
+  FaultyRun run;
+  size_t cut_at = kLog.find(sjis("本文二")) + 2;  // inside the second post's body line
+  run.host.fail_read_after["a.log"] = cut_at;
+  run.cut();
+  EXPECT_EQ(run.host.console, banner() + file_header("a.log") + listing1() + listing2() +
+                                  "in_file read error !!\n" + usage());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.host.files["C2508000.TXT"], kPost2.substr(0, kPost2.size() - 8) +
+                                                sjis("本") + "\r\n");
+}
+
+TEST(CutFaults, OpenErrorsInOrderOfOpening) {
+  struct Row {
+    const char* failing;
+    const char* message;
+  };
+  for (Row row : {Row{"a.log", "in_file open error !!\n"}, Row{"LST.TXT", "lst_file open error !!\n"},
+                  Row{"JUNK.TXT", "junk_file open error !!\n"}}) {
+    SCOPED_TRACE(row.failing);
+    FaultyRun run;
+    run.host.fail_open.insert(row.failing);
+    run.cut();
+    EXPECT_EQ(run.host.console, banner() + file_header("a.log") + row.message + usage());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.host.files.count("C2415304.TXT"), 0u);
+  }
+}
+
+TEST(CutFaults, OneFailedFileAmongGoodOnesGivesStatusOneWithoutUsage) {
+  FaultyRun run;
+  run.host.files["b.log"] = "x";
+  run.host.fail_open.insert("a.log");
+  run.cut({"vantelle", "a.log", "b.log"});
+  EXPECT_EQ(run.host.console,
+            banner() + file_header("a.log") + "in_file open error !!\n" + file_header("b.log"));
+  EXPECT_EQ(run.status, 1);
+}
+
+}  // namespace
+}  // namespace vantelle::test
