@@ -20,8 +20,12 @@ const std::string kPost2 = sjis(
     "本文二\r\n");
 const std::string kLog = "before\r\n" + kPost1 + kPost2;
 
-std::string listing1() { return listing("C2415304.TXT", sjis("森野"), sjis("一")); }
-std::string listing2() { return listing("C2508000.TXT", sjis("川端"), sjis("二")); }
+std::string listing1() {
+  return listing("C2415304.TXT", sjis("森野"), sjis("一"));
+}
+std::string listing2() {
+  return listing("C2508000.TXT", sjis("川端"), sjis("二"));
+}
 std::string lst_text() {
   return lst_line("C2415304.TXT", sjis("森野"), sjis("一")) +
          lst_line("C2508000.TXT", sjis("川端"), sjis("二"));
@@ -58,8 +62,8 @@ TEST(CutFaults, FullJunkAndListingFilesAreReportedOnce) {
     run.host.write_capacity[path] = 0;
     run.cut();
     std::string name = std::string(path) == "JUNK.TXT" ? "junk_file" : "lst_file";
-    EXPECT_EQ(run.host.console, banner() + file_header("a.log") + listing1() + listing2() +
-                                    name + " write error !!\n" + usage());
+    EXPECT_EQ(run.host.console, banner() + file_header("a.log") + listing1() + listing2() + name +
+                                    " write error !!\n" + usage());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.host.files["C2415304.TXT"], kPost1);
     EXPECT_EQ(run.host.files["C2508000.TXT"], kPost2 + "\r\n");
@@ -73,7 +77,8 @@ TEST(CutFaults, FailingClosesAreEachReported) {
   EXPECT_EQ(run.host.console, banner() + file_header("a.log") + listing1() +
                                   "out_file write error !!\n" + listing2() +
                                   "out_file write error !!\njunk_file write error !!\n"
-                                  "lst_file write error !!\n" + usage());
+                                  "lst_file write error !!\n" +
+                                  usage());
   EXPECT_EQ(run.status, 1);
 }
 
@@ -85,8 +90,8 @@ TEST(CutFaults, ReadErrorEndsTheFileAndWhatWasReadIsCut) {
   EXPECT_EQ(run.host.console, banner() + file_header("a.log") + listing1() + listing2() +
                                   "in_file read error !!\n" + usage());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.host.files["C2508000.TXT"], kPost2.substr(0, kPost2.size() - 8) +
-                                                sjis("本") + "\r\n");
+  EXPECT_EQ(run.host.files["C2508000.TXT"],
+            kPost2.substr(0, kPost2.size() - 8) + sjis("本") + "\r\n");
 }
 
 TEST(CutFaults, OpenErrorsInOrderOfOpening) {
@@ -94,8 +99,9 @@ TEST(CutFaults, OpenErrorsInOrderOfOpening) {
     const char* failing;
     const char* message;
   };
-  for (Row row : {Row{"a.log", "in_file open error !!\n"}, Row{"LST.TXT", "lst_file open error !!\n"},
-                  Row{"JUNK.TXT", "junk_file open error !!\n"}}) {
+  for (Row row :
+       {Row{"a.log", "in_file open error !!\n"}, Row{"LST.TXT", "lst_file open error !!\n"},
+        Row{"JUNK.TXT", "junk_file open error !!\n"}}) {
     SCOPED_TRACE(row.failing);
     FaultyRun run;
     run.host.fail_open.insert(row.failing);

@@ -10,7 +10,9 @@
 namespace vantelle::test {
 
 // Names a row in test output instead of dumping its bytes.
-void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CutCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 namespace {
 
@@ -26,27 +28,25 @@ std::string join(std::initializer_list<std::string> lines, const std::string& en
 const std::string kA1 = sjis(
     "<hr><font size=+1><b>雪の日</b></font>　投稿者：<b><a href=\"mailto:a@x.jp\">森野</a></b>");
 const std::string kA2 = sjis("<font size=-1>　投稿日：12月24日(木)15時30分45秒</font><p>");
-const std::string kB1 = sjis(
-    "<hr><font size=+1><b>初詣</b></font>　投稿者：<b><a href=\"mailto:b@x.jp\">川端</a></b>");
+const std::string kB1 =
+    sjis("<hr><font size=+1><b>初詣</b></font>　投稿者：<b><a href=\"mailto:b@x.jp\">川端</a></b>");
 const std::string kB2 = sjis("<font size=-1 value=\"0103091512\">　投稿日：1/3</font><p>");
 const std::string kC1 = sjis("<hr><font size=+1><b>無題</b></font>　投稿者：<b>名無し</b>");
 const std::string kC2 = sjis("<blockquote><pre>こんにちは</pre><p>");
 
 std::string board_log(const std::string& end) {
-  return join({"<html>", "<body>", sjis("掲示板です"),
-               kA1, kA2, sjis("<blockquote><pre>一行目\r二行目 &amp; 三</pre><p>"), "",
-               "</blockquote>",
-               kB1, kB2, sjis("<blockquote>晴れ<br>寒い<br>風が強い<p>"), "</blockquote>",
-               kC1, kC2, "", "</blockquote>",
-               "<hr>", "</body></html>"},
+  return join({"<html>", "<body>", sjis("掲示板です"), kA1, kA2,
+               sjis("<blockquote><pre>一行目\r二行目 &amp; 三</pre><p>"), "", "</blockquote>", kB1,
+               kB2, sjis("<blockquote>晴れ<br>寒い<br>風が強い<p>"), "</blockquote>", kC1, kC2, "",
+               "</blockquote>", "<hr>", "</body></html>"},
               end);
 }
 
 const std::string kPreamble = join({"<html>", "<body>", sjis("掲示板です")});
 const std::string kPostA = join({kA1, kA2, "<blockquote><pre>", sjis("一行目"),
                                  sjis("二行目 & 三</pre><p>"), "", "</blockquote>"});
-const std::string kPostB = join({kB1, kB2, "<blockquote>", sjis("晴れ"), sjis("寒い"),
-                                 sjis("風が強い<p>"), "</blockquote>"});
+const std::string kPostB = join(
+    {kB1, kB2, "<blockquote>", sjis("晴れ"), sjis("寒い"), sjis("風が強い<p>"), "</blockquote>"});
 const std::string kJunkText =
     kPreamble + join({kC1, kC2, "</blockquote>", "<hr>", "</body></html>"});
 const std::string kLstText = lst_line("C2415304.TXT", sjis("森野"), sjis("雪の日")) +
@@ -60,27 +60,41 @@ const std::string kPageHead =
     "text=\"#008000\"  LINK=\"#ff0000\" VLINK=\"#ff0000\">\r\n<p>\r\n\r\n\r\n";
 const std::string kPageFooter = "<hr>\r\n</body></html>\r\n\r\n";
 
-std::string page_top(const std::string& title) { return "<html><head><title>" + title + kPageHead; }
+std::string page_top(const std::string& title) {
+  return "<html><head><title>" + title + kPageHead;
+}
 
 // A post's first header line, and its date line.
 std::string h1(const std::string& title, const std::string& name) {
   return sjis("<hr><b>" + title + "</b>　投稿者：<b>" + name + "</b>");
 }
-std::string h2(const std::string& date) { return sjis("<font>投稿日：" + date + "</font><p>"); }
+std::string h2(const std::string& date) {
+  return sjis("<font>投稿日：" + date + "</font><p>");
+}
 
 std::vector<CutCase> Cases() {
   std::vector<CutCase> cases;
 
-  cases.push_back({"TextMode", {"board.log"}, {{"board.log", board_log("\r\n")}},
-                   {{"C2415304.TXT", kPostA}, {"10309151.TXT", kPostB},
-                    {"JUNK.TXT", kJunkText}, {"LST.TXT", kLstText}},
-                   kConsoleText, 0});
+  cases.push_back({"TextMode",
+                   {"board.log"},
+                   {{"board.log", board_log("\r\n")}},
+                   {{"C2415304.TXT", kPostA},
+                    {"10309151.TXT", kPostB},
+                    {"JUNK.TXT", kJunkText},
+                    {"LST.TXT", kLstText}},
+                   kConsoleText,
+                   0});
 
   // Logs saved on today's servers end their lines in LF alone.
-  cases.push_back({"LfOnlyLog", {"board.log"}, {{"board.log", board_log("\n")}},
-                   {{"C2415304.TXT", kPostA}, {"10309151.TXT", kPostB},
-                    {"JUNK.TXT", kJunkText}, {"LST.TXT", kLstText}},
-                   kConsoleText, 0});
+  cases.push_back({"LfOnlyLog",
+                   {"board.log"},
+                   {{"board.log", board_log("\n")}},
+                   {{"C2415304.TXT", kPostA},
+                    {"10309151.TXT", kPostB},
+                    {"JUNK.TXT", kJunkText},
+                    {"LST.TXT", kLstText}},
+                   kConsoleText,
+                   0});
 
   // Library pages: head, the header up to the name, a rule, the text after
   // the header's "<p>", then the body; "<br>" line ends until a "<p>" tag.
@@ -91,11 +105,14 @@ std::vector<CutCase> Cases() {
   const std::string lib_b = page_top("10309151") + kB1 + "\r\n<hr>" +
                             join({"\r\n<blockquote>" + sjis("晴れ")}) + sjis("寒い<br>") +
                             join({sjis("風が強い<p>"), "</blockquote>"}) + kPageFooter;
-  const std::string lib_junk = kPreamble + kPageFooter + page_top("10309151") + kC1 +
-                               "\r\n<hr>" + join({"\r\n</blockquote>"}) + kPageFooter +
-                               page_top("10309151") + "<hr>\r\n</body></html>\r\n<hr>";
-  cases.push_back({"LibraryMode", {"-l", "board.log"}, {{"board.log", board_log("\r\n")}},
-                   {{"C2415304.HTM", lib_a}, {"10309151.HTM", lib_b},
+  const std::string lib_junk = kPreamble + kPageFooter + page_top("10309151") + kC1 + "\r\n<hr>" +
+                               join({"\r\n</blockquote>"}) + kPageFooter + page_top("10309151") +
+                               "<hr>\r\n</body></html>\r\n<hr>";
+  cases.push_back({"LibraryMode",
+                   {"-l", "board.log"},
+                   {{"board.log", board_log("\r\n")}},
+                   {{"C2415304.HTM", lib_a},
+                    {"10309151.HTM", lib_b},
                     {"JUNK.TXT", lib_junk},
                     {"LST.TXT", lst_line("C2415304.HTM", sjis("森野"), sjis("雪の日")) +
                                     lst_line("10309151.HTM", sjis("川端"), sjis("初詣"))}},
@@ -111,24 +128,28 @@ std::vector<CutCase> Cases() {
                                   sjis("<blockquote><pre>メリー</pre><p>"), "</blockquote>"});
   const std::string one_b = join({h1("元日", "短文"), h2("01月01日(金)00時00分10秒"),
                                   sjis("<blockquote><pre>おめでとう</pre><p>")});
-  cases.push_back({"OneLineBodyOnTagLine", {"a.log"},
-                   {{"a.log", one_a.substr(0, one_a.size() - 15) + "\r\n</blockquote>\r\n" +
-                                  one_b}},
-                   {{"C2423591.TXT", one_a}, {"10100001.TXT", one_b}, {"JUNK.TXT", ""},
-                    {"LST.TXT", lst_line("C2423591.TXT", sjis("短文"), sjis("聖夜")) +
-                                    lst_line("10100001.TXT", sjis("短文"), sjis("元日"))}},
-                   banner() + file_header("a.log") +
-                       listing("C2423591.TXT", sjis("短文"), sjis("聖夜")) +
-                       listing("10100001.TXT", sjis("短文"), sjis("元日")),
-                   0});
+  cases.push_back(
+      {"OneLineBodyOnTagLine",
+       {"a.log"},
+       {{"a.log", one_a.substr(0, one_a.size() - 15) + "\r\n</blockquote>\r\n" + one_b}},
+       {{"C2423591.TXT", one_a},
+        {"10100001.TXT", one_b},
+        {"JUNK.TXT", ""},
+        {"LST.TXT", lst_line("C2423591.TXT", sjis("短文"), sjis("聖夜")) +
+                        lst_line("10100001.TXT", sjis("短文"), sjis("元日"))}},
+       banner() + file_header("a.log") + listing("C2423591.TXT", sjis("短文"), sjis("聖夜")) +
+           listing("10100001.TXT", sjis("短文"), sjis("元日")),
+       0});
 
   // Two posts ten seconds apart share a name: both are kept in one file,
   // and a file of that name from an earlier run is replaced.
   const std::string first = join({h1("一", "森野"), h2("12月24日(木)15時30分41秒"), sjis("前")});
   const std::string second = join({h1("二", "森野"), h2("12月24日(木)15時30分47秒"), sjis("後")});
-  cases.push_back({"TwoPostsOneName", {"a.log"},
+  cases.push_back({"TwoPostsOneName",
+                   {"a.log"},
                    {{"a.log", first + second}, {"C2415304.TXT", "earlier run\r\n"}},
-                   {{"C2415304.TXT", first + second + "\r\n"}, {"JUNK.TXT", ""},
+                   {{"C2415304.TXT", first + second + "\r\n"},
+                    {"JUNK.TXT", ""},
                     {"LST.TXT", lst_line("C2415304.TXT", sjis("森野"), sjis("一")) +
                                     lst_line("C2415304.TXT", sjis("森野"), sjis("二"))}},
                    banner() + file_header("a.log") +
@@ -140,9 +161,10 @@ std::vector<CutCase> Cases() {
   const std::string sep = sjis("＝＝＝＋＋＋＝＝＝");
   const std::string head = join({h1("感想", "川端"), h2("12月24日(木)22時10分30秒")});
   cases.push_back(
-      {"CommentCut", {"-c", "a.log"},
-       {{"a.log", head + join({sjis("本文"), sep, sjis("感想1"), sjis("感想2"), sep,
-                               sjis("以上")})}},
+      {"CommentCut",
+       {"-c", "a.log"},
+       {{"a.log",
+         head + join({sjis("本文"), sep, sjis("感想1"), sjis("感想2"), sep, sjis("以上")})}},
        {{"C2422103.TXT", head + join({sjis("本文"), sjis("以上"), ""})},
         {"JUNK.TXT", join({sep, sjis("感想1"), sjis("感想2"), sep})},
         {"LST.TXT", lst_line("C2422103.TXT", sjis("川端"), sjis("感想"))}},
@@ -154,12 +176,14 @@ std::vector<CutCase> Cases() {
   const std::string post_a = join({h1("甲", "森野"), h2("12月24日(木)15時30分45秒")});
   const std::string post_b = join({h1("乙", "川端"), h2("12月25日(金)08時00分00秒")});
   cases.push_back(
-      {"FirstFileEndsInsidePost", {"-l", "a.log", "b.log"},
-       {{"a.log", post_a + sjis("本文")}, {"b.log", join({sjis("前書き")}) + post_b + sjis("本文")}},
-       {{"C2415304.HTM", page_top("C2415304") + h1("甲", "森野") + "\r\n<hr>\r\n" +
-                             sjis("本文<br>") + kPageFooter},
-        {"C2508000.HTM", page_top("C2508000") + h1("乙", "川端") + "\r\n<hr>\r\n" +
-                             sjis("本文<br>") + kPageFooter},
+      {"FirstFileEndsInsidePost",
+       {"-l", "a.log", "b.log"},
+       {{"a.log", post_a + sjis("本文")},
+        {"b.log", join({sjis("前書き")}) + post_b + sjis("本文")}},
+       {{"C2415304.HTM",
+         page_top("C2415304") + h1("甲", "森野") + "\r\n<hr>\r\n" + sjis("本文<br>") + kPageFooter},
+        {"C2508000.HTM",
+         page_top("C2508000") + h1("乙", "川端") + "\r\n<hr>\r\n" + sjis("本文<br>") + kPageFooter},
         {"JUNK.TXT", kPageFooter + sjis("前書き<br>") + kPageFooter},
         {"LST.TXT", lst_line("C2415304.HTM", sjis("森野"), sjis("甲")) +
                         lst_line("C2508000.HTM", sjis("川端"), sjis("乙"))}},
@@ -170,7 +194,9 @@ std::vector<CutCase> Cases() {
   // A month code that is a path separator names no file; the debug lines
   // show it as read, with the date digits uncut.
   const std::string slash = join({h1("斜線", "名無し"), "<i value=\"0/24153045\">", sjis("本文")});
-  cases.push_back({"MonthCodeSlash", {"-_", "a.log"}, {{"a.log", slash}},
+  cases.push_back({"MonthCodeSlash",
+                   {"-_", "a.log"},
+                   {{"a.log", slash}},
                    {{"JUNK.TXT", slash + "\r\n"}, {"LST.TXT", ""}},
                    banner() + file_header("a.log") +
                        sjis("title_str = 斜線\nname_str  = 名無し\nmonth     = /\n"
@@ -182,7 +208,8 @@ std::vector<CutCase> Cases() {
   // LST.TXT match too and are read as they stood when opened.
   const std::string tiny = join({h1("小", "森野"), h2("12月24日(木)15時30分45秒"), "x"});
   cases.push_back(
-      {"WildcardOverOwnFiles", {"*"},
+      {"WildcardOverOwnFiles",
+       {"*"},
        {{"JUNK.TXT", "old\r\n"}, {"LST.TXT", "listed\r\n"}, {"a.log", tiny}, {"b.log", "y"}},
        {{"C2415304.TXT", tiny + "\r\n"},
         {"JUNK.TXT", "old\r\nold\r\n\r\nlisted\r\n\r\ny\r\n"},
@@ -192,28 +219,35 @@ std::vector<CutCase> Cases() {
        0});
 
   // A digit suffix sets the switch however large it is.
-  cases.push_back({"LargeSwitchSuffix", {"-l65536", "a.log"}, {{"a.log", tiny}},
-                   {{"C2415304.HTM", page_top("C2415304") + h1("小", "森野") +
-                                         "\r\n<hr>\r\nx<br><br>" + kPageFooter},
-                    {"JUNK.TXT", kPageFooter},
-                    {"LST.TXT", lst_line("C2415304.HTM", sjis("森野"), sjis("小"))}},
-                   banner() + file_header("a.log") +
-                       listing("C2415304.HTM", sjis("森野"), sjis("小")),
-                   0});
+  cases.push_back(
+      {"LargeSwitchSuffix",
+       {"-l65536", "a.log"},
+       {{"a.log", tiny}},
+       {{"C2415304.HTM",
+         page_top("C2415304") + h1("小", "森野") + "\r\n<hr>\r\nx<br><br>" + kPageFooter},
+        {"JUNK.TXT", kPageFooter},
+        {"LST.TXT", lst_line("C2415304.HTM", sjis("森野"), sjis("小"))}},
+       banner() + file_header("a.log") + listing("C2415304.HTM", sjis("森野"), sjis("小")),
+       0});
 
   // A post file whose name is taken by a directory: the post goes to
   // JUNK.TXT, the file counts as failed.
-  cases.push_back({"PostFileBlocked", {"a.log"}, {{"a.log", tiny}, {"C2415304.TXT/", ""}},
+  cases.push_back({"PostFileBlocked",
+                   {"a.log"},
+                   {{"a.log", tiny}, {"C2415304.TXT/", ""}},
                    {{"JUNK.TXT", tiny + "\r\n"}, {"LST.TXT", ""}},
-                   banner() + file_header("a.log") + "out_file open error !!\n" + usage(), 1});
+                   banner() + file_header("a.log") + "out_file open error !!\n" + usage(),
+                   1});
 
-  cases.push_back({"NothingMatches", {"none.log", "*.txt"}, {}, {},
-                   banner() + usage(), 2});
+  cases.push_back({"NothingMatches", {"none.log", "*.txt"}, {}, {}, banner() + usage(), 2});
 
   // An empty log is one empty line; a log without "<hr>" is all junk.
-  cases.push_back({"EmptyAndPostlessLogs", {"a.log", "b.log"}, {{"a.log", ""}, {"b.log", "p\rq"}},
+  cases.push_back({"EmptyAndPostlessLogs",
+                   {"a.log", "b.log"},
+                   {{"a.log", ""}, {"b.log", "p\rq"}},
                    {{"JUNK.TXT", "\r\np\r\nq\r\n"}, {"LST.TXT", ""}},
-                   banner() + file_header("a.log") + file_header("b.log"), 0});
+                   banner() + file_header("a.log") + file_header("b.log"),
+                   0});
 
   return cases;
 }

@@ -32,7 +32,9 @@ std::unique_ptr<OutStream> open_append(RunState& st, const char* path) {
 
 // True while a header is collected that holds more than its "<hr>" line.
 // Lines never hold a CR, so a CR in post_buf marks a joined header line.
-bool header_has_lines(const RunState& st) { return st.post_buf.find('\r') != kNone; }
+bool header_has_lines(const RunState& st) {
+  return st.post_buf.find('\r') != kNone;
+}
 
 void write_header(RunState& st) {
   std::string_view header = st.post_buf;

@@ -8,7 +8,9 @@ namespace {
 
 // The byte at `pos`, or NUL past the end: the date picks below sit at fixed
 // distances from a match and may run past the end of the header.
-char byte_at(const std::string& text, size_t pos) { return pos < text.size() ? text[pos] : '\0'; }
+char byte_at(const std::string& text, size_t pos) {
+  return pos < text.size() ? text[pos] : '\0';
+}
 
 // Copies from `start` up to the next `stop` byte (or the end) into `out` and
 // returns the position where copying stopped.
@@ -83,8 +85,7 @@ void read_value_date(const std::string& buf, size_t value, char* month, std::str
 
 // The date written as MM月DD日(W)hh時mm分ss秒, picked at fixed distances
 // from "月" (deliberate: the board writes these fields at fixed widths).
-void read_japanese_date(const std::string& buf, size_t cursor, char* month,
-                        std::string& temp_str) {
+void read_japanese_date(const std::string& buf, size_t cursor, char* month, std::string& temp_str) {
   if (buf.find(kSecondKanji, cursor) == kNone) return;
   size_t m = buf.find(kMonthKanji, cursor);
   if (m == kNone) return;
@@ -128,15 +129,16 @@ int open_post_file(RunState& st) {
   st.out_file = std::make_unique<OutStream>(std::move(file));
 
   std::string path = right_aligned(st.out_path, 20);
-  if (st.lst_file) st.lst_file->write(path + " : " + st.name_str + kSanOpen + st.title_str + " ]\r\n");
+  if (st.lst_file)
+    st.lst_file->write(path + " : " + st.name_str + kSanOpen + st.title_str + " ]\r\n");
   st.host.print({"    ", path, "  ", st.name_str, "  ", st.title_str, "\n"});
   return 1;
 }
 
 void print_debug(RunState& st, char month, const std::string& temp_str) {
   st.host.print({"title_str = ", st.title_str, "\n", "name_str  = ", st.name_str, "\n",
-                 "month     = ", std::string_view(&month, 1), "\n", "temp_str  = ", temp_str,
-                 "\n", "mail_str  = ", st.mail_str, "\n", "\n"});
+                 "month     = ", std::string_view(&month, 1), "\n", "temp_str  = ", temp_str, "\n",
+                 "mail_str  = ", st.mail_str, "\n", "\n"});
 }
 
 }  // namespace

@@ -37,9 +37,9 @@ struct RunState {
   std::unique_ptr<OutStream> out_file;   // the current post file
   std::unique_ptr<OutStream> hold_file;  // the post file held back by a comment diversion
 
-  std::string line_buf;  // the current logical line
-  std::string post_buf;  // the header being collected; empty when none is
-  size_t body_ptr = kNone;     // cut points in post_buf for library pages
+  std::string line_buf;     // the current logical line
+  std::string post_buf;     // the header being collected; empty when none is
+  size_t body_ptr = kNone;  // cut points in post_buf for library pages
   size_t comment_ptr = kNone;
   bool pre_flag = true;  // library page body lines end in CR LF, else "<br>"
 

@@ -9,7 +9,9 @@ namespace vantelle {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 void apply_switches(RunState& st, const std::string& arg) {
   for (size_t pos = 1; pos < arg.size(); ++pos) {

@@ -8,7 +8,9 @@
 
 namespace vantelle {
 
-inline char ascii_fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
+inline char ascii_fold(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
+}
 
 // True when `a` and `b` have the same length and are equal after the fold.
 inline bool fold_equal(std::string_view a, std::string_view b) {

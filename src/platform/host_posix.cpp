@@ -82,7 +82,9 @@ PosixHost::PosixHost() {
   ::signal(SIGPIPE, SIG_IGN);
 }
 
-PosixHost::~PosixHost() { console_flush(); }
+PosixHost::~PosixHost() {
+  console_flush();
+}
 
 std::unique_ptr<ReadFile> PosixHost::open_read(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -122,7 +124,9 @@ bool PosixHost::directory_exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool PosixHost::make_directory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+bool PosixHost::make_directory(const std::string& path) {
+  return ::mkdir(path.c_str(), 0777) == 0;
+}
 
 void PosixHost::console_write(std::string_view text) {
   console_buf_.append(text);
@@ -139,6 +143,8 @@ void PosixHost::console_flush() {
 
 namespace vantelle {
 
-std::unique_ptr<Host> make_system_host() { return std::make_unique<PosixHost>(); }
+std::unique_ptr<Host> make_system_host() {
+  return std::make_unique<PosixHost>();
+}
 
 }  // namespace vantelle

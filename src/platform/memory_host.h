@@ -18,10 +18,10 @@ class MemoryHost : public Host {
   std::string console;
 
   // Faults to inject.
-  std::set<std::string> fail_open;                  // opens of these paths fail
-  std::map<std::string, size_t> fail_read_after;    // read error after n bytes
-  std::map<std::string, size_t> write_capacity;     // disk full after n bytes
-  bool fail_close = false;                          // every close reports failure
+  std::set<std::string> fail_open;                // opens of these paths fail
+  std::map<std::string, size_t> fail_read_after;  // read error after n bytes
+  std::map<std::string, size_t> write_capacity;   // disk full after n bytes
+  bool fail_close = false;                        // every close reports failure
 
   std::unique_ptr<ReadFile> open_read(const std::string& path) override;
   std::unique_ptr<WriteFile> open_write(const std::string& path, OpenMode mode) override;

@@ -2,9 +2,13 @@
 
 namespace vantelle {
 
-WriterList load_writer_list(Host&) { return {}; }
+WriterList load_writer_list(Host&) {
+  return {};
+}
 
-std::string select_writer_dir(const WriterList&, std::string_view, bool, Host&) { return {}; }
+std::string select_writer_dir(const WriterList&, std::string_view, bool, Host&) {
+  return {};
+}
 
 void dump_writer_list(const WriterList& writer_list, Host& host) {
   host.print({"\n--DEBUG : writer_list_no = ", std::to_string(writer_list.size()), "\n\n",

@@ -43,8 +43,8 @@ std::string shell_quote(const std::string& arg) {
 
 fs::path fresh_dir() {
   std::random_device rd;
-  fs::path dir = fs::temp_directory_path() / ("vantelle-test-" + std::to_string(rd()) +
-                                              std::to_string(rd()));
+  fs::path dir =
+      fs::temp_directory_path() / ("vantelle-test-" + std::to_string(rd()) + std::to_string(rd()));
   fs::create_directories(dir / "work");
   return dir;
 }
@@ -110,7 +110,9 @@ FileMap expected_files(const CutCase& c) {
   return files;
 }
 
-std::string banner() { return "Vantelle  ver 1.20\n"; }
+std::string banner() {
+  return "Vantelle  ver 1.20\n";
+}
 
 std::string file_header(const std::string& in_path) {
   return sjis("\n  入力ファイル   : ") + in_path + sjis("\n  出力ファイル   : \n");

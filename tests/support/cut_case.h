@@ -41,8 +41,7 @@ std::string banner();
 // The console lines that open the cut of one input file.
 std::string file_header(const std::string& in_path);
 // The console listing line of one post file.
-std::string listing(const std::string& out_path, const std::string& name,
-                    const std::string& title);
+std::string listing(const std::string& out_path, const std::string& name, const std::string& title);
 // The LST.TXT line of one post file.
 std::string lst_line(const std::string& out_path, const std::string& name,
                      const std::string& title);
