@@ -249,6 +249,84 @@ std::vector<CutCase> Cases() {
                    banner() + file_header("a.log") + file_header("b.log"),
                    0});
 
+  // With -d each post goes into its writer's directory, chosen by the first
+  // WRITER.LST row whose name begins the post's name once blanks are gone
+  // and full-width letters are half-width; the listing shows the name as
+  // posted.
+  const std::string writer_lst =
+      join({sjis("mori:森野みどり"), sjis("kawa : 川端"), sjis("early:Ｔａｒｏ"), "late:TaroYamada",
+            sjis("LONGCODE99:長井"), sjis("ＡＢＣＤＥ:佐藤"), "", ":", "nocolon"});
+  auto dated = [](const std::string& title, const std::string& name, const std::string& day) {
+    return join({h1(title, name), h2("12月" + day + "日(木)15時30分45秒"), "x"});
+  };
+  const std::string w1 = dated("一", "森野 みどり", "01"), w2 = dated("二", "森野みどり", "02"),
+                    w3 = dated("三", "川端 健", "03"),
+                    w4 = dated("四", "ＴＡＲＯ　ＹＡＭＡＤＡ", "04"),
+                    w5 = dated("五", "長井", "05"), w6 = dated("六", "佐藤", "06"),
+                    w7 = dated("七", "名無し", "07");
+  cases.push_back(
+      {"WriterDirectories",
+       {"-d", "a.log"},
+       {{"WRITER.LST", writer_lst}, {"kawa/", ""}, {"a.log", w1 + w2 + w3 + w4 + w5 + w6 + w7}},
+       {{"mori/C0115304.TXT", w1},
+        {"mori/C0215304.TXT", w2},
+        {"kawa/C0315304.TXT", w3},
+        {"early/C0415304.TXT", w4},
+        {"LONGCODE/C0515304.TXT", w5},
+        {"ABCD/C0615304.TXT", w6},
+        {"C0715304.TXT", w7 + "\r\n"},
+        {"JUNK.TXT", ""},
+        {"LST.TXT", lst_line("mori/C0115304.TXT", sjis("森野 みどり"), sjis("一")) +
+                        lst_line("mori/C0215304.TXT", sjis("森野みどり"), sjis("二")) +
+                        lst_line("kawa/C0315304.TXT", sjis("川端 健"), sjis("三")) +
+                        lst_line("early/C0415304.TXT", sjis("ＴＡＲＯ　ＹＡＭＡＤＡ"), sjis("四")) +
+                        lst_line("LONGCODE/C0515304.TXT", sjis("長井"), sjis("五")) +
+                        lst_line("ABCD/C0615304.TXT", sjis("佐藤"), sjis("六")) +
+                        lst_line("C0715304.TXT", sjis("名無し"), sjis("七"))}},
+       banner() + file_header("a.log") +
+           listing("mori/C0115304.TXT", sjis("森野 みどり"), sjis("一")) +
+           listing("mori/C0215304.TXT", sjis("森野みどり"), sjis("二")) +
+           listing("kawa/C0315304.TXT", sjis("川端 健"), sjis("三")) +
+           listing("early/C0415304.TXT", sjis("ＴＡＲＯ　ＹＡＭＡＤＡ"), sjis("四")) +
+           listing("LONGCODE/C0515304.TXT", sjis("長井"), sjis("五")) +
+           listing("ABCD/C0615304.TXT", sjis("佐藤"), sjis("六")) +
+           listing("C0715304.TXT", sjis("名無し"), sjis("七")),
+       0});
+
+  // The debug lines: a hit, a directory made on first use only, the header
+  // fields, and the writer list after the last argument. An LF-only list is
+  // read row by row.
+  const std::string debug_fields = "mail_str  = \n\n";
+  cases.push_back(
+      {"WriterDirectoriesDebug",
+       {"-_d", "a.log"},
+       {{"WRITER.LST", sjis("mori:森野\nkawa:川端\n")}, {"a.log", w1 + w2}},
+       {{"mori/C0115304.TXT", w1},
+        {"mori/C0215304.TXT", w2 + "\r\n"},
+        {"JUNK.TXT", ""},
+        {"LST.TXT", lst_line("mori/C0115304.TXT", sjis("森野 みどり"), sjis("一")) +
+                        lst_line("mori/C0215304.TXT", sjis("森野みどり"), sjis("二"))}},
+       banner() + file_header("a.log") +
+           sjis("--DEBUG : hit writer [森野]  code [mori]\n--DEBUG : mkdir [mori]\n") +
+           listing("mori/C0115304.TXT", sjis("森野 みどり"), sjis("一")) +
+           sjis("title_str = 一\nname_str  = 森野 みどり\nmonth     = C\ntemp_str  = 0115304\n") +
+           debug_fields + sjis("--DEBUG : hit writer [森野]  code [mori]\n") +
+           listing("mori/C0215304.TXT", sjis("森野みどり"), sjis("二")) +
+           sjis("title_str = 二\nname_str  = 森野みどり\nmonth     = C\ntemp_str  = 0215304\n") +
+           debug_fields +
+           sjis("\n--DEBUG : writer_list_no = 2\n\n--DEBUG : writer_list\n"
+                "          [mori][森野]\n          [kawa][川端]\n\n"),
+       0});
+
+  // A writer directory that cannot be made (a plain file has its name):
+  // the post file cannot be created, the post goes to JUNK.TXT.
+  cases.push_back({"WriterDirectoryBlocked",
+                   {"-d", "a.log"},
+                   {{"WRITER.LST", sjis("mori:森野\r\n")}, {"mori", "a file"}, {"a.log", w1}},
+                   {{"JUNK.TXT", w1 + "\r\n"}, {"LST.TXT", ""}},
+                   banner() + file_header("a.log") + "out_file open error !!\n" + usage(),
+                   1});
+
   return cases;
 }
 
@@ -268,6 +346,16 @@ TEST_P(CutCaseTest, Binary) {
   EXPECT_EQ(r.console, c.console);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.files, expected_files(c));
+}
+
+// An argument that begins with '/' is an absolute path, not a switch.
+TEST(BinaryRun, AbsolutePathArgument) {
+  std::string log = join({h1("小", "森野"), h2("12月24日(木)15時30分45秒"), "x"});
+  RunResult r = run_binary({kWorkDir + "/logs/a.log"}, {{"logs/", ""}, {"logs/a.log", log}});
+  EXPECT_EQ(r.console, banner() + file_header(kWorkDir + "/logs/a.log") +
+                           listing("C2415304.TXT", sjis("森野"), sjis("小")));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.files["C2415304.TXT"], log + "\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, CutCaseTest, ::testing::ValuesIn(Cases()),

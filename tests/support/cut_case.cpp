@@ -53,6 +53,11 @@ std::string pad20(const std::string& text) {
   return text.size() >= 20 ? text : std::string(20 - text.size(), ' ') + text;
 }
 
+std::string with_work_dir(std::string arg, const fs::path& work) {
+  if (arg.starts_with(kWorkDir)) arg.replace(0, kWorkDir.size(), work.string());
+  return arg;
+}
+
 }  // namespace
 
 RunResult run_in_memory(const std::vector<std::string>& args, const FileMap& inputs) {
@@ -85,12 +90,15 @@ RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs
     }
   }
   std::string command = "cd " + shell_quote(work.string()) + " && LC_ALL=C " VANTELLE_BIN;
-  for (const std::string& arg : args) command += " " + shell_quote(arg);
+  for (const std::string& arg : args) command += " " + shell_quote(with_work_dir(arg, work));
   command += " >" + shell_quote((dir / "stdout").string()) + "; echo $? >" +
              shell_quote((dir / "status").string());
   RunResult result;
   if (std::system(command.c_str()) != 0) return result;
   result.console = read_file(dir / "stdout");
+  for (size_t at; (at = result.console.find(work.string())) != std::string::npos;) {
+    result.console.replace(at, work.string().size(), kWorkDir);
+  }
   result.status = std::atoi(read_file(dir / "status").c_str());
   for (const auto& entry : fs::recursive_directory_iterator(work)) {
     if (entry.is_regular_file()) {

@@ -29,6 +29,10 @@ struct CutCase {
 // Runs `args` on an in-memory host holding `inputs`.
 RunResult run_in_memory(const std::vector<std::string>& args, const FileMap& inputs);
 
+// Stands for the absolute path of the binary's run directory, in arguments
+// and in the console text.
+inline const std::string kWorkDir = "@WORK@";
+
 // Runs the built binary with LC_ALL=C in a fresh temporary directory holding
 // `inputs`; the arguments are passed as they are, without shell expansion.
 RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs);
