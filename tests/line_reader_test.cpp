@@ -1,1 +1,212 @@
+// Tests for the logical-line reader: which bytes end a line, how "<br>"
+// splits, and how the end of the file and read errors show.
+#include "platform/line_reader.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/memory_host.h"
+
+namespace vantelle {
+namespace {
+
+using namespace std::string_literals;
+
+// The reader's block size: a file larger than this is read in several blocks.
+constexpr size_t kBlock = 256 * 1024;
+
+// Hands out one byte per read, so that every pair of bytes falls in two
+// different blocks.
+class OneByteFile : public ReadFile {
+ public:
+  explicit OneByteFile(std::string data) : data_(std::move(data)) {}
+  ReadStatus read(char* buf, size_t size, size_t* got) override {
+    *got = 0;
+    if (pos_ >= data_.size()) return ReadStatus::kEnd;
+    if (size == 0) return ReadStatus::kData;
+    buf[0] = data_[pos_++];
+    *got = 1;
+    return ReadStatus::kData;
+  }
+
+ private:
+  std::string data_;
+  size_t pos_ = 0;
+};
+
+struct Read {
+  std::vector<std::string> lines;
+  bool failed = false;
+};
+
+// Every logical line up to and including the one that hit the end.
+Read read_all(ReadFile& file, bool split_br) {
+  LineReader reader(file, split_br);
+  Read r;
+  std::string line = "stale";
+  while (!reader.eof() && r.lines.size() < 1000) {
+    reader.read_line(line);
+    r.lines.push_back(line);
+  }
+  r.failed = reader.failed();
+  return r;
+}
+
+Read read_from_host(MemoryHost& host, const std::string& path, bool split_br) {
+  std::unique_ptr<ReadFile> file = host.open_read(path);
+  if (!file) return {};
+  return read_all(*file, split_br);
+}
+
+std::string shown(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& line : lines) {
+    s += "[";
+    for (char c : line) {
+      if (c == '\r') {
+        s += "\\r";
+      } else if (c == '\n') {
+        s += "\\n";
+      } else if (c == '\0') {
+        s += "\\0";
+      } else {
+        s += c;
+      }
+    }
+    s += "]";
+  }
+  return s;
+}
+
+struct LineCase {
+  std::string data;
+  bool split_br;
+  std::vector<std::string> want;
+};
+
+const LineCase kLineCases[] = {
+    // Line ends: CR, CR LF and a lone LF each end one line.
+    {"abc\rdef", true, {"abc", "def"}},
+    {"abc\r\ndef", true, {"abc", "def"}},
+    {"abc\ndef", true, {"abc", "def"}},
+    {"a\n\rb", true, {"a", "", "b"}},
+    {"a\r\rb", true, {"a", "", "b"}},
+    {"a\r\r\nb", true, {"a", "", "b"}},
+    // Only the one LF directly after a CR is dropped.
+    {"a\r\n\nb", true, {"a", "", "b"}},
+    {"a\r\n\r\nb", true, {"a", "", "b"}},
+    // The end of the file ends the last line; a line end before it leaves
+    // one more, empty, line.
+    {"abc", true, {"abc"}},
+    {"abc\r", true, {"abc", ""}},
+    {"abc\r\n", true, {"abc", ""}},
+    {"abc\n", true, {"abc", ""}},
+    {"", true, {""}},
+    // "<br>" in any letter case ends the line and is removed.
+    {"abc<br>def<BR>ghi<Br>jkl<bR>mno", true, {"abc", "def", "ghi", "jkl", "mno"}},
+    {"a<br >b<br/>c<b>r>", true, {"a<br >b<br/>c<b>r>"}},
+    {"x>y<br>z", true, {"x>y", "z"}},
+    {"<<br>>", true, {"<", ">"}},
+    {"a<br>", true, {"a", ""}},
+    {"ab<br", true, {"ab<br"}},
+    // A line that is only "<br>" is an empty line; so is the rest of a
+    // physical line after a closing "<br>".
+    {"<br>\r\nx", true, {"", "", "x"}},
+    {"a<br>\r\nb", true, {"a", "", "b"}},
+    {"a<br>\nb", true, {"a", "", "b"}},
+    {"a<br><br>b", true, {"a", "", "b"}},
+    // A line end inside the tag ends the line there; the '>' starts the next.
+    {"<br\n>x", true, {"<br", ">x"}},
+    {"<br\r\n>x", true, {"<br", ">x"}},
+    // NUL is an ordinary byte.
+    {"a\0b\rc\0"s, true, {"a\0b"s, "c\0"s}},
+    {"\0<br>\0"s, true, {"\0"s, "\0"s}},
+    // Without the split (WRITER.LST) "<br>" stays; line ends are the same.
+    {"a<br>b\r\nc\nd\re", false, {"a<br>b", "c", "d", "e"}},
+    {"<br>", false, {"<br>"}},
+};
+
+TEST(LineReaderTest, SplitsLines) {
+  for (const LineCase& c : kLineCases) {
+    MemoryHost host;
+    host.files["in.log"] = c.data;
+    Read r = read_from_host(host, "in.log", c.split_br);
+    EXPECT_EQ(shown(r.lines), shown(c.want)) << "input " << shown({c.data});
+    EXPECT_FALSE(r.failed) << "input " << shown({c.data});
+  }
+}
+
+TEST(LineReaderTest, SplitsTheSameWhenEveryByteIsItsOwnBlock) {
+  // Catches state lost between blocks: a CR and its LF, or the parts of a
+  // "<br>", read by different reads.
+  for (const LineCase& c : kLineCases) {
+    OneByteFile file(c.data);
+    Read r = read_all(file, c.split_br);
+    EXPECT_EQ(shown(r.lines), shown(c.want)) << "input " << shown({c.data});
+  }
+}
+
+TEST(LineReaderTest, KeepsLineEndsAcrossRealBlockBoundary) {
+  struct Case {
+    std::string data;
+    std::vector<std::string> want;
+  };
+  const std::string head(kBlock - 1, 'x');
+  const Case cases[] = {
+      // CR is the last byte of the first block, its LF the first of the next.
+      {head + "\r\ny", {head, "y"}},
+      // "<br>" straddles the boundary.
+      {std::string(kBlock - 2, 'x') + "<br>z", {std::string(kBlock - 2, 'x'), "z"}},
+      {head + "<br>z", {head, "z"}},
+      // A line longer than a block is not cut.
+      {std::string(kBlock * 2 + 5, 'q') + "\r\n", {std::string(kBlock * 2 + 5, 'q'), ""}},
+  };
+  for (const Case& c : cases) {
+    MemoryHost host;
+    host.files["big.log"] = c.data;
+    Read r = read_from_host(host, "big.log", true);
+    ASSERT_EQ(r.lines.size(), c.want.size()) << "size " << c.data.size();
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      EXPECT_EQ(r.lines[i], c.want[i]) << "size " << c.data.size() << " line " << i;
+    }
+  }
+}
+
+TEST(LineReaderTest, ReadErrorEndsTheFileAfterTheBytesBeforeIt) {
+  struct Case {
+    size_t fail_after;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {0, {""}},
+      {2, {"ab"}},
+      {5, {"abc", ""}},
+      {6, {"abc", "d"}},
+  };
+  for (const Case& c : cases) {
+    MemoryHost host;
+    host.files["in.log"] = "abc\r\ndef\r\n";
+    host.fail_read_after["in.log"] = c.fail_after;
+    Read r = read_from_host(host, "in.log", true);
+    EXPECT_EQ(shown(r.lines), shown(c.want)) << "fail after " << c.fail_after;
+    EXPECT_TRUE(r.failed) << "fail after " << c.fail_after;
+  }
+}
+
+TEST(LineReaderTest, ReadsOnlyTheLengthTheFileHadWhenOpened) {
+  MemoryHost host;
+  host.files["LST.TXT"] = "one\r\ntwo";
+  std::unique_ptr<ReadFile> file = host.open_read("LST.TXT");
+  ASSERT_NE(file, nullptr);
+  host.files["LST.TXT"] += "\r\nthree\r\n";
+  Read r = read_all(*file, true);
+  EXPECT_EQ(shown(r.lines), shown({"one", "two"}));
+  EXPECT_FALSE(r.failed);
+}
+
+}  // namespace
+}  // namespace vantelle

@@ -1,1 +1,351 @@
+// Tests for the header parser: the fields it reads, the date and the file
+// name formed from it, the cut points for library pages, the post file with
+// its listing lines, and the debug lines.
+#include "cutting/post_header.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cutting/run_state.h"
+#include "platform/memory_host.h"
+#include "support/cut_case.h"
+#include "support/sjis.h"
+
+namespace vantelle {
+namespace {
+
+using namespace std::string_literals;
+using test::listing;
+using test::lst_line;
+using test::sjis;
+
+// The part of a header up to the end of the writer's name, as the board
+// writes it: the title after the first <b>, the name in a mail link after
+// the second.
+const std::string kLead = "<hr>\r\n<font size=+1><b>Story</b></font> " + sjis("投稿者：") +
+                          "<b><a href=\"mailto:x\">Hanako</a></b>";
+
+// A full header: both date forms after the name, and the paragraph mark.
+const std::string kExample = kLead + sjis(" <font size=-1>投稿日：12月24日(水)15時30分45秒") +
+                             "</font> <input type=hidden value=\"1224153045\">\r\n<p>";
+
+std::unique_ptr<OutStream> stream(MemoryHost& host, const std::string& path) {
+  return std::make_unique<OutStream>(host.open_write(path, OpenMode::kTruncate));
+}
+
+class PostHeaderTest : public ::testing::Test {
+ protected:
+  PostHeaderTest() : st(host) { st.lst_file = stream(host, "LST.TXT"); }
+
+  int parse(const std::string& post_buf) {
+    st.post_buf = post_buf;
+    return parse_post_header(st);
+  }
+
+  // Closes every stream so the files hold what was written.
+  void close_all() {
+    st.out_file.reset();
+    st.hold_file.reset();
+    st.lst_file.reset();
+  }
+
+  MemoryHost host;
+  RunState st;
+};
+
+TEST_F(PostHeaderTest, ReadsTheBoardsHeader) {
+  struct Case {
+    uint16_t opts;
+    const char* path;
+  };
+  for (const Case& c : {Case{0, "C2415304.TXT"}, Case{OPT_LIBRARY, "C2415304.HTM"}}) {
+    MemoryHost host;
+    RunState st(host);
+    st.opt_flags = c.opts;
+    st.lst_file = stream(host, "LST.TXT");
+    st.hold_file = stream(host, "HELD.TXT");
+    st.post_buf = kExample;
+    EXPECT_EQ(parse_post_header(st), 1);
+    EXPECT_EQ(st.title_str, "Story");
+    EXPECT_EQ(st.name_str, "Hanako");
+    EXPECT_EQ(st.mail_str, "x");
+    EXPECT_EQ(st.base_name, "C2415304");
+    EXPECT_EQ(st.out_path, c.path);
+    EXPECT_NE(st.out_file, nullptr);
+    EXPECT_NE(st.hold_file, nullptr) << "a created post file leaves the held one alone";
+    EXPECT_EQ(st.body_ptr, kExample.find(sjis("投稿日")));
+    EXPECT_EQ(st.comment_ptr, kExample.size());
+    EXPECT_FALSE(st.pre_flag);
+    st.lst_file.reset();
+    EXPECT_EQ(host.files["LST.TXT"], lst_line(c.path, "Hanako", "Story"));
+    EXPECT_EQ(host.console, listing(c.path, "Hanako", "Story"));
+    EXPECT_EQ(host.files.count(c.path), 1u);
+  }
+}
+
+TEST_F(PostHeaderTest, FormsFileNameFromDate) {
+  struct Case {
+    std::string post_buf;
+    std::string base_name;  // empty: no post file
+  };
+  const std::string date = sjis(" 12月24日(水)15時30分45秒");
+  const Case cases[] = {
+      // The value form: the month digits 7 bytes after "value".
+      {kLead + " value=\"1224153045\">", "C2415304"},
+      {kLead + " value='1224153045'>", "C2415304"},
+      {kLead + " value=\"0924153045\">", "92415304"},
+      {kLead + " value=\"1024153045\">", "A2415304"},
+      {kLead + " value=\"1324153045\">", "D2415304"},
+      {kLead + " value=\"1924153045\">", "J2415304"},
+      {kLead + " value=\"0024153045\">", "02415304"},
+      {kLead + " value=\"2024153045\">", ""},
+      {kLead + " value=1224153045>", ""},
+      // A value text cut short by the end of the header reads NUL there.
+      {kLead + " value=\"1224", "C24"},
+      {kLead + " value=\"1224153", "C24153"},
+      {kLead + " value=\"12", ""},
+      {kLead + " value=\"1", ""},
+      {kLead + " value", ""},
+      // The eight picked bytes must all be digits and not all zeros, although
+      // only seven of them are kept.
+      {kLead + " value=\"1200000000\">", ""},
+      {kLead + " value=\"122415304x\">", ""},
+      {kLead + " value=\"12 4153045\">", ""},
+      // A month code that is a path separator forms no name.
+      {kLead + " value=\"0/24153045\">", ""},
+      // The value form decides when present, even without a month.
+      {kLead + " value=\"1124153045\">" + date, "B2415304"},
+      {kLead + " value=\"2024153045\">" + date, ""},
+      // "value" is matched in lower case only; before the name it is not seen.
+      {kLead + " VALUE=\"0124153045\"" + date, "C2415304"},
+      {"<b>Story</b> value=\"0124153045\" <b>Hanako</b>" + date, "C2415304"},
+      {"<b>Story</b> value=\"0124153045\" <b>Hanako</b>", ""},
+      // No name, so no date at all.
+      {"<b>Story</b> value=\"1224153045\"", ""},
+      {"value=\"1224153045\"" + date, ""},
+      // The Japanese form.
+      {kLead + date, "C2415304"},
+      {kLead + sjis(" 09月24日(水)15時30分45秒"), "92415304"},
+      {kLead + sjis(" 10月01日(月)00時00分01秒"), "A0100000"},
+      {kLead + sjis(" 12月24日（水）15時30分45秒"), ""},
+      {kLead + sjis(" 2月24日(水)15時30分45秒"), ""},
+      {kLead + sjis(" 12月24日(水)15時30分"), ""},
+      {kLead + sjis(" 秒 12月24"), "C24"},
+      {kLead + sjis(" 12月 秒"), ""},
+      // NUL bytes in the header are ordinary bytes.
+      {kLead + "\0 value=\"1224153045\"\0"s, "C2415304"},
+      {kLead + "\0"s + date, "C2415304"},
+  };
+  for (const Case& c : cases) {
+    MemoryHost host;
+    RunState st(host);
+    st.lst_file = stream(host, "LST.TXT");
+    st.out_file = stream(host, "OLD.TXT");
+    st.hold_file = stream(host, "HELD.TXT");
+    st.base_name = "PREVIOUS";
+    st.post_buf = c.post_buf;
+    EXPECT_EQ(parse_post_header(st), 1) << c.post_buf;
+    if (c.base_name.empty()) {
+      EXPECT_EQ(st.base_name, "PREVIOUS") << c.post_buf;
+      EXPECT_EQ(st.out_file, nullptr) << c.post_buf;
+      EXPECT_EQ(st.hold_file, nullptr) << c.post_buf;
+      EXPECT_EQ(host.console, "") << c.post_buf;
+    } else {
+      EXPECT_EQ(st.base_name, c.base_name) << c.post_buf;
+      EXPECT_EQ(st.out_path, c.base_name + ".TXT") << c.post_buf;
+      EXPECT_NE(st.out_file, nullptr) << c.post_buf;
+      EXPECT_EQ(host.files.count(c.base_name + ".TXT"), 1u) << c.post_buf;
+    }
+  }
+}
+
+TEST_F(PostHeaderTest, ReadsTitleNameAndMail) {
+  struct Case {
+    std::string post_buf;
+    std::string title, name, mail;
+  };
+  const Case cases[] = {
+      {kExample, "Story", "Hanako", "x"},
+      {sjis("<b>題名</b> 投稿者：<b>花子</b>"), sjis("題名"), sjis("花子"), ""},
+      // A tag right after the first <b> hides the title; one tag after the
+      // second is skipped, a second one hides the name.
+      {"<b><i>Story</i></b> <b>N</b>", "", "N", ""},
+      {"<b>T</b> <b><a><i>N</i></a></b>", "T", "", ""},
+      {"<b>T</b> <b> <a>N</a></b>", "T", " ", ""},
+      {"<b>T</b> <b><a href", "T", "", ""},
+      {"<b>T</b> <b>", "T", "", ""},
+      {"<b>T", "T", "", ""},
+      // Only the first two lower-case <b> count.
+      {"<B>X</B> <b>T</b> <b>N</b> <b>Z</b>", "T", "N", ""},
+      {"no bold here", "", "", ""},
+      // The mail link is looked for from the start of the header.
+      {"<a href=\"mailto:m@x\"><b>T</b></a> <b>N</b>", "T", "N", "m@x"},
+      {"mailto:open", "", "", "open"},
+      {"mailto:\"", "", "", ""},
+      // NUL bytes are kept in the fields.
+      {"<b>St\0ry</b> <b><a href=\"mailto:a\0b\">N\0</a></b>"s, "St\0ry"s, "N\0"s, "a\0b"s},
+  };
+  for (const Case& c : cases) {
+    st.title_str = st.name_str = st.mail_str = "stale";
+    parse(c.post_buf);
+    EXPECT_EQ(st.title_str, c.title) << c.post_buf;
+    EXPECT_EQ(st.name_str, c.name) << c.post_buf;
+    EXPECT_EQ(st.mail_str, c.mail) << c.post_buf;
+  }
+}
+
+TEST_F(PostHeaderTest, FindsCutPointsForLibraryPages) {
+  struct Case {
+    std::string post_buf;
+    std::optional<std::string> body;     // the text from body_ptr on
+    std::optional<std::string> comment;  // the text from comment_ptr on
+  };
+  const auto none = std::nullopt;
+  const Case cases[] = {
+      {"<b>T</b><b>N</b>  <font>body<p>comment", "body<p>comment", "comment"},
+      {"<b>T</b><b>N</b>body", "body", none},
+      {"<b>T</b><b>N</b>", "", none},
+      {"<b>T</b><b>N</B> x", "x", none},
+      // "</b>" is preferred to "</B>", and is looked for after the name.
+      {"<b>T</b><b>N</B> x </b>y", "y", none},
+      {"<b>T</b><b>N", none, none},
+      // Only one tag after the blanks is skipped; an open one leaves none.
+      {"<b>T</b><b>N</b> <i><u>x", "<u>x", none},
+      {"<b>T</b><b>N</b> <i", none, none},
+      // The paragraph mark counts only from body_ptr; "<p>" before "<P>".
+      {"<p>early<b>T</b><b>N</b>x<P>late", "x<P>late", "late"},
+      {"<b>T</b><b>N</b>x<P>a<p>b", "x<P>a<p>b", "b"},
+      {"<b>T</b><b>N</b>x<p", "x<p", none},
+      {"<b>T</b><b>N</b>\0<p>c"s, "\0<p>c"s, "c"},
+      {"<b>T</b></b><p>x", none, none},
+      {"no bold</b><p>", none, none},
+  };
+  for (const Case& c : cases) {
+    st.body_ptr = st.comment_ptr = 0;
+    parse(c.post_buf);
+    auto at = [&](size_t pos) -> std::optional<std::string> {
+      if (pos == kNone) return std::nullopt;
+      return c.post_buf.substr(pos);
+    };
+    EXPECT_EQ(at(st.body_ptr), c.body) << c.post_buf;
+    EXPECT_EQ(at(st.comment_ptr), c.comment) << c.post_buf;
+  }
+}
+
+TEST_F(PostHeaderTest, KeepsCrLfBodyLinesOnlyWhenPreAppears) {
+  struct Case {
+    std::string post_buf;
+    bool pre_flag;
+  };
+  const Case cases[] = {
+      {"<b>T</b><b>N</b>", false},
+      {"<b>T</b><b>N</b><pre>", true},
+      {"<PRE>", true},
+      {"prefix", true},
+      {"<Pre>", false},
+      {"pRE", false},
+  };
+  for (const Case& c : cases) {
+    for (bool before : {false, true}) {
+      st.pre_flag = before;
+      parse(c.post_buf);
+      EXPECT_EQ(st.pre_flag, c.pre_flag) << c.post_buf << " pre_flag before " << before;
+    }
+  }
+}
+
+TEST_F(PostHeaderTest, WritesDebugLines) {
+  struct Case {
+    std::string post_buf;
+    std::string console;
+  };
+  const Case cases[] = {
+      {kExample, listing("C2415304.TXT", "Hanako", "Story") +
+                     "title_str = Story\nname_str  = Hanako\nmonth     = C\n"
+                     "temp_str  = 2415304\nmail_str  = x\n\n"},
+      {"<b>T</b><b>N</b>",
+       "title_str = T\nname_str  = N\nmonth     = \0\ntemp_str  = \nmail_str  = \n\n"s},
+      // No file is formed: temp_str stays as it was read, eight bytes.
+      {"<b>T</b><b>N</b> value=\"0/24153045\"",
+       "title_str = T\nname_str  = N\nmonth     = /\ntemp_str  = 24153045\nmail_str  = \n\n"},
+      {"<b>T</b><b>N</b> value=\"122415304x\"",
+       "title_str = T\nname_str  = N\nmonth     = C\ntemp_str  = 2415304x\nmail_str  = \n\n"},
+      {"<b>T</b><b>N</b> value=\"1224\"",
+       "title_str = T\nname_str  = N\nmonth     = C\ntemp_str  = 24\"\nmail_str  = \n\n"},
+  };
+  for (const Case& c : cases) {
+    MemoryHost host;
+    RunState st(host);
+    st.opt_flags = OPT_DEBUG;
+    st.lst_file = stream(host, "LST.TXT");
+    st.post_buf = c.post_buf;
+    parse_post_header(st);
+    EXPECT_EQ(host.console, c.console) << c.post_buf;
+  }
+}
+
+TEST_F(PostHeaderTest, ReportsPostFileThatCannotBeCreated) {
+  host.fail_open.insert("C2415304.TXT");
+  st.opt_flags = OPT_DEBUG;
+  st.out_file = stream(host, "OLD.TXT");
+  st.hold_file = stream(host, "HELD.TXT");
+  EXPECT_EQ(parse(kExample), 0);
+  EXPECT_EQ(st.out_file, nullptr);
+  EXPECT_EQ(st.hold_file, nullptr);
+  EXPECT_EQ(host.console,
+            "out_file open error !!\n"
+            "title_str = Story\nname_str  = Hanako\nmonth     = C\n"
+            "temp_str  = 2415304\nmail_str  = x\n\n");
+  close_all();
+  EXPECT_EQ(host.files["LST.TXT"], "");
+  EXPECT_EQ(host.files.count("C2415304.TXT"), 0u);
+}
+
+TEST_F(PostHeaderTest, SecondPostWithSamePathIsAppended) {
+  const std::string title2 = sjis("続き");
+  host.files["C2415304.TXT"] = "from an earlier run";
+  ASSERT_EQ(parse(kExample), 1);
+  st.out_file->write("first\r\n");
+  st.out_file.reset();
+  // Same writer within ten seconds: 45 and 49 seconds share the name.
+  std::string second = kLead + " value=\"1224153049\">";
+  second.replace(second.find("Story"), 5, title2);
+  ASSERT_EQ(parse(second), 1);
+  st.out_file->write("second\r\n");
+  close_all();
+  EXPECT_EQ(host.files["C2415304.TXT"], "first\r\nsecond\r\n");
+  EXPECT_EQ(host.files["LST.TXT"], lst_line("C2415304.TXT", "Hanako", "Story") +
+                                       lst_line("C2415304.TXT", "Hanako", title2));
+  EXPECT_EQ(host.console,
+            listing("C2415304.TXT", "Hanako", "Story") + listing("C2415304.TXT", "Hanako", title2));
+}
+
+TEST(ParseDecimalTest, ReadsOnlyAllDigitText) {
+  struct Case {
+    std::string text;
+    int32_t want;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"0", 0},
+      {"00000000", 0},
+      {"24153045", 24153045},
+      {"2415304", 2415304},
+      {"12a", 0},
+      {" 1", 0},
+      {"1 ", 0},
+      {"-1", 0},
+      {"+1", 0},
+      {"1\0"s, 0},
+      {"\x82\x4f", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parse_decimal(c.text), c.want) << "text " << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace vantelle

@@ -121,6 +121,7 @@ int open_post_file(RunState& st) {
   bool seen = st.created_paths.count(st.out_path) > 0;
   auto file = st.host.open_write(st.out_path, seen ? OpenMode::kAppend : OpenMode::kTruncate);
   if (!file) {
+    st.out_file.reset();
     st.hold_file.reset();
     st.host.print({"out_file open error !!\n"});
     return 0;

@@ -82,10 +82,6 @@ PosixHost::PosixHost() {
   ::signal(SIGPIPE, SIG_IGN);
 }
 
-PosixHost::~PosixHost() {
-  console_flush();
-}
-
 std::unique_ptr<ReadFile> PosixHost::open_read(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
@@ -126,17 +122,6 @@ bool PosixHost::directory_exists(const std::string& path) {
 
 bool PosixHost::make_directory(const std::string& path) {
   return ::mkdir(path.c_str(), 0777) == 0;
-}
-
-void PosixHost::console_write(std::string_view text) {
-  console_buf_.append(text);
-  if (console_buf_.size() >= kConsoleBufferSize) console_flush();
-}
-
-void PosixHost::console_flush() {
-  // A console that cannot be written to loses its text; the files do not.
-  write_all(STDOUT_FILENO, console_buf_.data(), console_buf_.size());
-  console_buf_.clear();
 }
 
 }  // namespace vantelle
