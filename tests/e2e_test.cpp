@@ -327,6 +327,17 @@ std::vector<CutCase> Cases() {
                    banner() + file_header("a.log") + "out_file open error !!\n" + usage(),
                    1});
 
+  // Without WRITER.LST, -d finds no writer: the files stay here.
+  cases.push_back(
+      {"WriterListMissing",
+       {"-d", "a.log"},
+       {{"a.log", w1}},
+       {{"C0115304.TXT", w1 + "\r\n"},
+        {"JUNK.TXT", ""},
+        {"LST.TXT", lst_line("C0115304.TXT", sjis("森野 みどり"), sjis("一"))}},
+       banner() + file_header("a.log") + listing("C0115304.TXT", sjis("森野 みどり"), sjis("一")),
+       0});
+
   return cases;
 }
 
