@@ -1,0 +1,1 @@
+// The in-process cut that the fuzzers and their regression tests run.
