@@ -1,27 +1,56 @@
 // The console of POSIX hosts: text is gathered and written to standard
-// output in large pieces.
+// output in large pieces, converted to the locale's character set unless
+// that is plain ASCII or Shift-JIS.
 #include <errno.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <unistd.h>
 
 #include "platform/posix_host.h"
 
 namespace vantelle {
 
-void PosixHost::console_write(std::string_view text) {
-  console_buf_.append(text);
-  if (console_buf_.size() >= kConsoleBufferSize) console_flush();
-}
+namespace {
 
-void PosixHost::console_flush() {
+void write_stdout(const std::string& text) {
   // A console that cannot be written to loses its text; the files do not.
-  const char* data = console_buf_.data();
-  size_t size = console_buf_.size();
+  const char* data = text.data();
+  size_t size = text.size();
   while (size > 0) {
     ssize_t n = ::write(STDOUT_FILENO, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     data += n;
     size -= static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+void PosixHost::open_console() {
+  ::setlocale(LC_ALL, "");
+  const char* codeset = ::nl_langinfo(CODESET);
+  if (codeset && !Cp932Converter::passes_through(codeset)) {
+    converter_ = Cp932Converter::open(codeset);
+  }
+}
+
+void PosixHost::console_write(std::string_view text) {
+  console_buf_.append(text);
+  if (console_buf_.size() >= kConsoleBufferSize) write_console(/*final=*/false);
+}
+
+void PosixHost::console_flush() {
+  write_console(/*final=*/true);
+}
+
+void PosixHost::write_console(bool final) {
+  if (converter_) {
+    std::string converted;
+    converter_->convert(console_buf_, final, converted);
+    write_stdout(converted);
+  } else {
+    write_stdout(console_buf_);
   }
   console_buf_.clear();
 }

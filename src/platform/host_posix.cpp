@@ -80,6 +80,7 @@ bool is_regular_file(const char* path) {
 PosixHost::PosixHost() {
   // A console that went away must not kill the run halfway through a file.
   ::signal(SIGPIPE, SIG_IGN);
+  open_console();
 }
 
 std::unique_ptr<ReadFile> PosixHost::open_read(const std::string& path) {

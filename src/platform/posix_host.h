@@ -1,8 +1,10 @@
 // The host services of POSIX systems (Linux, macOS).
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "platform/cp932_converter.h"
 #include "platform/host.h"
 
 namespace vantelle {
@@ -24,9 +26,15 @@ class PosixHost : public Host {
   char path_separator() const override { return '/'; }
 
  private:
+  // Takes the locale from the environment and decides how console text
+  // reaches the terminal.
+  void open_console();
+  void write_console(bool final);
+
   // Console text is gathered and written in large pieces.
   static constexpr size_t kConsoleBufferSize = 64 * 1024;
   std::string console_buf_;
+  std::unique_ptr<Cp932Converter> converter_;  // null: bytes go out unchanged
 };
 
 }  // namespace vantelle

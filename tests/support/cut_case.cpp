@@ -79,7 +79,8 @@ RunResult run_in_memory(const std::vector<std::string>& args, const FileMap& inp
   return result;
 }
 
-RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs) {
+RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs,
+                     const std::string& locale) {
   fs::path dir = fresh_dir();
   fs::path work = dir / "work";
   for (const auto& [path, data] : inputs) {
@@ -89,7 +90,8 @@ RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs
       write_file(work / path, data);
     }
   }
-  std::string command = "cd " + shell_quote(work.string()) + " && LC_ALL=C " VANTELLE_BIN;
+  std::string command =
+      "cd " + shell_quote(work.string()) + " && LC_ALL=" + shell_quote(locale) + " " VANTELLE_BIN;
   for (const std::string& arg : args) command += " " + shell_quote(with_work_dir(arg, work));
   command += " >" + shell_quote((dir / "stdout").string()) + "; echo $? >" +
              shell_quote((dir / "status").string());

@@ -33,9 +33,11 @@ RunResult run_in_memory(const std::vector<std::string>& args, const FileMap& inp
 // and in the console text.
 inline const std::string kWorkDir = "@WORK@";
 
-// Runs the built binary with LC_ALL=C in a fresh temporary directory holding
-// `inputs`; the arguments are passed as they are, without shell expansion.
-RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs);
+// Runs the built binary with LC_ALL=`locale` in a fresh temporary directory
+// holding `inputs`; the arguments are passed as they are, without shell
+// expansion.
+RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs,
+                     const std::string& locale = "C");
 
 // The files a case expects after its run: the inputs with the outputs on top.
 FileMap expected_files(const CutCase& c);

@@ -1,0 +1,113 @@
+#include "platform/cp932_converter.h"
+
+#include <errno.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace vantelle {
+
+namespace {
+
+bool is_lead(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+bool is_trail(unsigned char c) {
+  return c >= 0x40 && c <= 0xFC && c != 0x7F;
+}
+
+iconv_t as_iconv(void* cd) {
+  return static_cast<iconv_t>(cd);
+}
+
+// The replacement character in `codeset`: U+FFFD, or '?' without one.
+std::string replacement_for(const char* codeset) {
+  iconv_t cd = iconv_open(codeset, "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return "?";
+  char in_buf[] = "\xEF\xBF\xBD";
+  char out_buf[16];
+  char* in = in_buf;
+  size_t in_left = 3;
+  char* out = out_buf;
+  size_t out_left = sizeof(out_buf);
+  size_t r = iconv(cd, &in, &in_left, &out, &out_left);
+  iconv_close(cd);
+  if (r == static_cast<size_t>(-1) || out == out_buf) return "?";
+  return std::string(out_buf, out);
+}
+
+// The codeset name in upper case without '-' and '_'.
+std::string squeezed(std::string_view codeset) {
+  std::string name;
+  for (char c : codeset) {
+    if (c != '-' && c != '_') name.push_back(static_cast<char>(std::toupper(c)));
+  }
+  return name;
+}
+
+}  // namespace
+
+bool Cp932Converter::passes_through(std::string_view codeset) {
+  static const char* const kRaw[] = {"ANSIX3.41968", "ASCII",  "USASCII", "646",
+                                     "SHIFTJIS",     "SJIS",   "CP932",   "WINDOWS31J",
+                                     "MSKANJI",      "IBM943", "PCK"};
+  std::string name = squeezed(codeset);
+  return name.empty() || std::any_of(std::begin(kRaw), std::end(kRaw),
+                                     [&](const char* raw) { return name == raw; });
+}
+
+std::unique_ptr<Cp932Converter> Cp932Converter::open(const char* codeset) {
+  iconv_t cd = iconv_open(codeset, "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
+  return std::unique_ptr<Cp932Converter>(new Cp932Converter(cd, replacement_for(codeset)));
+}
+
+Cp932Converter::~Cp932Converter() {
+  iconv_close(as_iconv(cd_));
+}
+
+void Cp932Converter::convert(std::string_view text, bool final, std::string& out) {
+  std::string joined;
+  if (!pending_.empty()) {
+    joined = pending_ + std::string(text);
+    pending_.clear();
+    text = joined;
+  }
+  if (!final) {
+    // Walk the characters to see whether the last byte starts one.
+    size_t i = 0;
+    while (i < text.size()) i += is_lead(static_cast<unsigned char>(text[i])) ? 2 : 1;
+    if (i > text.size()) {
+      pending_.assign(text.substr(text.size() - 1));
+      text.remove_suffix(1);
+    }
+  }
+  convert_complete(text, out);
+}
+
+void Cp932Converter::convert_complete(std::string_view text, std::string& out) {
+  char* in = const_cast<char*>(text.data());
+  size_t in_left = text.size();
+  size_t written = out.size();
+  while (in_left > 0) {
+    out.resize(written + in_left * 3 + 16);
+    char* dst = out.data() + written;
+    size_t out_left = out.size() - written;
+    size_t r = iconv(as_iconv(cd_), &in, &in_left, &dst, &out_left);
+    written = static_cast<size_t>(dst - out.data());
+    if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    // A byte or pair that does not convert: replace it and go on.
+    out.resize(written);
+    out += replacement_;
+    written = out.size();
+    bool pair = in_left >= 2 && is_lead(static_cast<unsigned char>(in[0])) &&
+                is_trail(static_cast<unsigned char>(in[1]));
+    size_t skip = pair ? 2 : 1;
+    in += skip;
+    in_left -= skip;
+  }
+  out.resize(written);
+}
+
+}  // namespace vantelle
