@@ -343,20 +343,20 @@ std::vector<CutCase> Cases() {
 
 class CutCaseTest : public ::testing::TestWithParam<CutCase> {};
 
-TEST_P(CutCaseTest, InMemory) {
-  const CutCase& c = GetParam();
-  RunResult r = run_in_memory(c.args, c.inputs);
+void expect_outcome(const CutCase& c, const RunResult& r) {
   EXPECT_EQ(r.console, c.console);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.files, expected_files(c));
 }
 
+TEST_P(CutCaseTest, InMemory) {
+  const CutCase& c = GetParam();
+  expect_outcome(c, run_in_memory(c.args, c.inputs));
+}
+
 TEST_P(CutCaseTest, Binary) {
   const CutCase& c = GetParam();
-  RunResult r = run_binary(c.args, c.inputs);
-  EXPECT_EQ(r.console, c.console);
-  EXPECT_EQ(r.status, c.status);
-  EXPECT_EQ(r.files, expected_files(c));
+  expect_outcome(c, run_binary(c.args, c.inputs));
 }
 
 // An argument that begins with '/' is an absolute path, not a switch.
