@@ -1,5 +1,6 @@
 #include "support/cut_case.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,12 +54,73 @@ std::string pad20(const std::string& text) {
   return text.size() >= 20 ? text : std::string(20 - text.size(), ' ') + text;
 }
 
-std::string with_work_dir(std::string arg, const fs::path& work) {
-  if (arg.starts_with(kWorkDir)) arg.replace(0, kWorkDir.size(), work.string());
+std::string with_work_dir(std::string arg, const std::string& work) {
+  if (arg.starts_with(kWorkDir)) arg.replace(0, kWorkDir.size(), work);
   return arg;
 }
 
+// The Windows build, run under Wine, differs from the POSIX one in these
+// ways, all of them dealt with here, so that the rows' expected bytes
+// hold for both builds:
+// - Switches: an argument that starts with '-' is passed with '/' in its
+//   place, the Windows switch character ('-' works there too).
+// - Wildcards: arguments reach the program unexpanded on both, and the
+//   program expands them. Windows yields the matches in the order of its
+//   directory search, not in byte order, so a row that depends on that
+//   order holds for POSIX only.
+// - The separator between a writer directory and a post file is '\'. In the
+//   path field of listing lines, on the console and in LST.TXT, it is
+//   swapped with '/', so a '/' from the Windows build still shows.
+// - kWorkDir is the run directory as Windows names it: Wine shows the
+//   POSIX root as drive Z:.
+// - Wine runs in the ja_JP.UTF-8 locale, whatever `locale` says, so that
+//   the ANSI code page is 932, as on a Japanese Windows, and names reach
+//   the POSIX side in UTF-8 (the locale must be there, or LOCPATH must lead
+//   to it). The console is redirected, so it gets the bytes exactly as the
+//   tool writes them, Shift-JIS, but with the host's CR LF line ends; they
+//   are turned back into "\n" here.
+const char* wine_run() {
+  const char* run = std::getenv("VANTELLE_WINE_RUN");
+  return run && *run ? run : nullptr;
+}
+
+std::string windows_switches(std::string arg) {
+  if (!arg.empty() && arg[0] == '-') arg[0] = '/';
+  return arg;
+}
+
+std::string windows_path(const fs::path& path) {
+  std::string name = "Z:" + path.string();
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
+}
+
+// Swaps '\' and '/' before the post file name ("C2415304.TXT") at the end of
+// the path field that opens a listing line.
+void swap_listing_separators(std::string& text) {
+  constexpr size_t kBaseName = 12;
+  for (size_t line = 0; line < text.size();) {
+    size_t end = std::min(text.find('\n', line), text.size());
+    size_t start = std::min(text.find_first_not_of(' ', line), end);
+    size_t stop = std::min(text.find(' ', start), end);
+    std::string_view path(text.data() + start, stop - start);
+    if (path.size() > kBaseName && (path.ends_with(".TXT") || path.ends_with(".HTM"))) {
+      char& sep = text[stop - kBaseName - 1];
+      if (sep == '\\') {
+        sep = '/';
+      } else if (sep == '/') {
+        sep = '\\';
+      }
+    }
+    line = end + 1;
+  }
+}
+
 }  // namespace
+
+bool windows_binary() {
+  return wine_run() != nullptr;
+}
 
 RunResult run_in_memory(const std::vector<std::string>& args, const FileMap& inputs) {
   MemoryHost host;
@@ -90,22 +152,35 @@ RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs
       write_file(work / path, data);
     }
   }
-  std::string command =
-      "cd " + shell_quote(work.string()) + " && LC_ALL=" + shell_quote(locale) + " " VANTELLE_BIN;
-  for (const std::string& arg : args) command += " " + shell_quote(with_work_dir(arg, work));
+  const char* wine = wine_run();
+  std::string work_name = wine ? windows_path(work) : work.string();
+  std::string command = "cd " + shell_quote(work.string()) +
+                        " && LC_ALL=" + shell_quote(wine ? "ja_JP.UTF-8" : locale) + " " +
+                        (wine ? wine : VANTELLE_BIN);
+  for (std::string arg : args) {
+    if (wine) arg = windows_switches(arg);
+    command += " " + shell_quote(with_work_dir(arg, work_name));
+  }
   command += " >" + shell_quote((dir / "stdout").string()) + "; echo $? >" +
              shell_quote((dir / "status").string());
   RunResult result;
   if (std::system(command.c_str()) != 0) return result;
   result.console = read_file(dir / "stdout");
-  for (size_t at; (at = result.console.find(work.string())) != std::string::npos;) {
-    result.console.replace(at, work.string().size(), kWorkDir);
+  for (size_t at; (at = result.console.find(work_name)) != std::string::npos;) {
+    result.console.replace(at, work_name.size(), kWorkDir);
   }
   result.status = std::atoi(read_file(dir / "status").c_str());
   for (const auto& entry : fs::recursive_directory_iterator(work)) {
     if (entry.is_regular_file()) {
       result.files[fs::relative(entry.path(), work).generic_string()] = read_file(entry.path());
     }
+  }
+  if (wine) {
+    for (size_t at; (at = result.console.find("\r\n")) != std::string::npos;) {
+      result.console.erase(at, 1);
+    }
+    swap_listing_separators(result.console);
+    if (result.files.count("LST.TXT")) swap_listing_separators(result.files["LST.TXT"]);
   }
   fs::remove_all(dir);
   return result;

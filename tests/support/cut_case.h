@@ -35,9 +35,15 @@ inline const std::string kWorkDir = "@WORK@";
 
 // Runs the built binary with LC_ALL=`locale` in a fresh temporary directory
 // holding `inputs`; the arguments are passed as they are, without shell
-// expansion.
+// expansion. With VANTELLE_WINE_RUN set it runs the Windows build instead,
+// see windows_binary().
 RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs,
                      const std::string& locale = "C");
+
+// True when run_binary runs the Windows build under Wine: the environment
+// variable VANTELLE_WINE_RUN holds the command that starts it, such as
+// "wine build-win/vantelle.exe".
+bool windows_binary();
 
 // The files a case expects after its run: the inputs with the outputs on top.
 FileMap expected_files(const CutCase& c);

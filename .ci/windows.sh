@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Windows: cross-builds vantelle.exe and the unit tests with MinGW-w64
+# (warnings as errors), runs the unit tests under Wine, runs the whole runs
+# of a native test build against vantelle.exe under Wine, and shows that a
+# real console gets the text as characters.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source .ci/lib.sh
+
+need_packages cmake make g++ googletest libgtest-dev locales bsdutils \
+  g++-mingw-w64-x86-64-posix wine wine64
+
+jobs="$(nproc)"
+export CXXFLAGS="-Werror"
+
+# A Wine prefix of our own, made once for the whole script, without a
+# display. Wine runs in a Japanese locale (ANSI code page 932), made here
+# rather than installed on the machine.
+wine_root="$(mktemp -d)"
+export WINEPREFIX="$wine_root/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LOCPATH="$wine_root/locale"
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$wine_root"
+}
+trap cleanup EXIT
+
+echo "-- Wine prefix"
+start=$SECONDS
+mkdir -p "$LOCPATH"
+localedef -i ja_JP -f UTF-8 "$LOCPATH/ja_JP.UTF-8"
+mkdir -p "$WINEPREFIX"
+# A server that stays up between the many short runs of the tests.
+wineserver -p
+wineboot -i </dev/null >/dev/null 2>&1
+echo "   ready in $((SECONDS - start)) s"
+
+echo "-- cross build"
+# No GoogleTest is installed for the target: it is built from its sources.
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTELLE_GTEST_SOURCE_DIR=/usr/src/googletest \
+  -DCMAKE_CROSSCOMPILING_EMULATOR=wine >/dev/null
+cmake --build build-win -j"$jobs"
+
+echo "-- unit tests under Wine"
+LC_ALL=ja_JP.UTF-8 ctest --test-dir build-win --output-on-failure
+
+echo "-- whole runs of vantelle.exe under Wine"
+cmake -S . -B build-win-e2e -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-win-e2e -j"$jobs" --target vantelle_tests
+# The shared rows, less the one that relies on byte order (its Windows
+# counterpart is WineRun.WildcardOverOwnFilesInTheSystemsOrder), and the
+# runs that only Windows has.
+VANTELLE_WINE_RUN="wine $PWD/build-win/vantelle.exe" build-win-e2e/tests/vantelle_tests \
+  --gtest_filter='Runs/CutCaseTest.Binary/*:WineRun.*:-Runs/CutCaseTest.Binary/WildcardOverOwnFiles'
+
+echo "-- a real console"
+# On a terminal Wine gives the program a console, which shows wide
+# characters as UTF-8. In the C.UTF-8 locale its code page is 437, so the
+# usage text arrives as characters only when the program converted it from
+# CP932 itself, not when it wrote the bytes.
+console="$(LC_ALL=C.UTF-8 script -qec "wine build-win/vantelle.exe" /dev/null </dev/null || true)"
+if ! grep -q "図書館用 HTML 切り出しモードにする" <<<"$console"; then
+  echo "the console did not get the usage text as characters:"
+  printf '%s\n' "$console" | od -c | head -20
+  exit 1
+fi
+echo "   usage text shown as characters"

@@ -1,0 +1,173 @@
+// The console of Windows: text is gathered and written in large pieces; a
+// real console gets it as wide characters converted from CP932, a
+// redirected handle (a file, a pipe) the Shift-JIS bytes unchanged. Lines
+// end in CR LF either way, the line end of the host.
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/win32_host.h"
+
+namespace vantelle {
+
+namespace {
+
+constexpr UINT kCp932 = 932;
+constexpr wchar_t kReplacement = 0xFFFD;
+// Bytes converted by one call of the system, and wide characters written by
+// one call to the console (older consoles refuse large writes).
+constexpr size_t kRunLimit = 64 * 1024;
+constexpr size_t kConsoleChunk = 8 * 1024;
+
+bool is_lead(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+bool is_trail(unsigned char c) {
+  return c >= 0x40 && c <= 0xFC && c != 0x7F;
+}
+// ASCII and the half-width katakana.
+bool is_single(unsigned char c) {
+  return c < 0x80 || (c >= 0xA1 && c <= 0xDF);
+}
+
+// Appends the conversion of `run`, which holds whole characters only. A pair
+// that code page 932 leaves unassigned becomes U+FFFD.
+void convert_run(std::string_view run, std::wstring& out) {
+  if (run.empty()) return;
+  size_t at = out.size();
+  out.resize(at + run.size());
+  int n =
+      ::MultiByteToWideChar(kCp932, MB_ERR_INVALID_CHARS, run.data(), static_cast<int>(run.size()),
+                            out.data() + at, static_cast<int>(run.size()));
+  if (n > 0) {
+    out.resize(at + static_cast<size_t>(n));
+    return;
+  }
+  // Some pair in the run does not convert: one character at a time.
+  out.resize(at);
+  for (size_t i = 0; i < run.size();) {
+    int len = is_lead(static_cast<unsigned char>(run[i])) ? 2 : 1;
+    wchar_t wide[2];
+    int m = ::MultiByteToWideChar(kCp932, MB_ERR_INVALID_CHARS, run.data() + i, len, wide, 2);
+    if (m > 0) {
+      out.append(wide, static_cast<size_t>(m));
+    } else {
+      out += kReplacement;
+    }
+    i += static_cast<size_t>(len);
+  }
+}
+
+// The console's line end is CR LF.
+void expand_line_ends(std::wstring& out, size_t from) {
+  size_t lf =
+      static_cast<size_t>(std::count(out.begin() + static_cast<ptrdiff_t>(from), out.end(), L'\n'));
+  if (lf == 0) return;
+  std::wstring expanded = out.substr(0, from);
+  expanded.reserve(out.size() + lf);
+  for (size_t i = from; i < out.size(); ++i) {
+    if (out[i] == L'\n') expanded += L'\r';
+    expanded += out[i];
+  }
+  out.swap(expanded);
+}
+
+void write_console_text(HANDLE h, const std::wstring& text) {
+  // A console that cannot be written to loses its text; the files do not.
+  for (size_t at = 0; at < text.size();) {
+    DWORD n = 0;
+    DWORD chunk = static_cast<DWORD>(std::min(text.size() - at, kConsoleChunk));
+    if (!::WriteConsoleW(h, text.data() + at, chunk, &n, nullptr) || n == 0) return;
+    at += n;
+  }
+}
+
+// Shift-JIS has no 0x0A trail byte, so every LF byte is a line end.
+std::string with_crlf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+void write_bytes(HANDLE h, const std::string& bytes) {
+  std::string text = with_crlf(bytes);
+  for (size_t at = 0; at < text.size();) {
+    DWORD n = 0;
+    DWORD chunk = static_cast<DWORD>(std::min(text.size() - at, kRunLimit));
+    if (!::WriteFile(h, text.data() + at, chunk, &n, nullptr) || n == 0) return;
+    at += n;
+  }
+}
+
+}  // namespace
+
+void cp932_to_console(std::string_view text, bool final, std::string& pending, std::wstring& out) {
+  std::string joined;
+  if (!pending.empty()) {
+    joined = pending + std::string(text);
+    pending.clear();
+    text = joined;
+  }
+  size_t from = out.size();
+  size_t run_start = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (is_single(c)) {
+      ++i;
+    } else if (is_lead(c) && i + 1 < text.size() &&
+               is_trail(static_cast<unsigned char>(text[i + 1]))) {
+      i += 2;
+    } else if (is_lead(c) && i + 1 == text.size() && !final) {
+      pending.assign(1, text[i]);
+      break;
+    } else {
+      // A byte that starts no character; the next byte starts afresh.
+      convert_run(text.substr(run_start, i - run_start), out);
+      out += kReplacement;
+      run_start = ++i;
+      continue;
+    }
+    if (i - run_start >= kRunLimit) {
+      convert_run(text.substr(run_start, i - run_start), out);
+      run_start = i;
+    }
+  }
+  convert_run(text.substr(run_start, i - run_start), out);
+  expand_line_ends(out, from);
+}
+
+void Win32Host::console_write(std::string_view text) {
+  console_buf_.append(text);
+  if (console_buf_.size() >= kConsoleBufferSize) write_console(/*final=*/false);
+}
+
+void Win32Host::console_flush() {
+  write_console(/*final=*/true);
+}
+
+void Win32Host::write_console(bool final) {
+  HANDLE h = static_cast<HANDLE>(stdout_);
+  if (is_console_) {
+    std::wstring wide;
+    cp932_to_console(console_buf_, final, pending_, wide);
+    write_console_text(h, wide);
+  } else {
+    write_bytes(h, console_buf_);
+  }
+  console_buf_.clear();
+}
+
+Win32Host::~Win32Host() {
+  console_flush();
+}
+
+}  // namespace vantelle

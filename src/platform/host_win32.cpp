@@ -1,0 +1,172 @@
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <direct.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/system_host.h"
+#include "platform/win32_host.h"
+
+namespace vantelle {
+
+namespace {
+
+// The system's calls take lengths as DWORD.
+constexpr size_t kMaxChunk = 1u << 30;
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+class Win32ReadFile : public ReadFile {
+ public:
+  Win32ReadFile(HANDLE h, ULONGLONG length) : h_(h), remaining_(length) {}
+  ~Win32ReadFile() override { ::CloseHandle(h_); }
+
+  ReadStatus read(char* buf, size_t size, size_t* got) override {
+    *got = 0;
+    if (remaining_ == 0) return ReadStatus::kEnd;
+    size = static_cast<size_t>(std::min<ULONGLONG>({size, remaining_, kMaxChunk}));
+    DWORD n = 0;
+    if (!::ReadFile(h_, buf, static_cast<DWORD>(size), &n, nullptr)) return ReadStatus::kError;
+    // A file cut shorter since it was opened ends where it now ends.
+    if (n == 0) return ReadStatus::kEnd;
+    remaining_ -= n;
+    *got = n;
+    return ReadStatus::kData;
+  }
+
+ private:
+  HANDLE h_;
+  ULONGLONG remaining_;  // only the bytes the file held at open are read
+};
+
+class Win32WriteFile : public WriteFile {
+ public:
+  explicit Win32WriteFile(HANDLE h) : h_(h) {}
+  ~Win32WriteFile() override { close(); }
+
+  bool write(const char* data, size_t size) override {
+    while (size > 0) {
+      DWORD n = 0;
+      DWORD chunk = static_cast<DWORD>(std::min(size, kMaxChunk));
+      if (!::WriteFile(h_, data, chunk, &n, nullptr) || n == 0) return false;
+      data += n;
+      size -= n;
+    }
+    return true;
+  }
+
+  bool close() override {
+    if (h_ == INVALID_HANDLE_VALUE) return true;
+    BOOL ok = ::CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+    return ok != 0;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+// Attribute mask 0x27 of the directory search: plain, read-only, hidden,
+// system and archive files match; directories never do.
+bool search_matches(const WIN32_FIND_DATAA& found) {
+  return (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+// The name to open a found file by. A long name that the ANSI code page
+// cannot spell comes back with '?' in it; its short name still opens it.
+const char* found_name(const WIN32_FIND_DATAA& found) {
+  bool unspellable = std::strchr(found.cFileName, '?') != nullptr;
+  return unspellable && found.cAlternateFileName[0] != '\0' ? found.cAlternateFileName
+                                                            : found.cFileName;
+}
+
+}  // namespace
+
+Win32Host::Win32Host() : stdout_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
+  DWORD mode = 0;
+  // GetConsoleMode fails on a file, a pipe or a missing handle.
+  is_console_ = stdout_ != nullptr && stdout_ != INVALID_HANDLE_VALUE &&
+                ::GetConsoleMode(static_cast<HANDLE>(stdout_), &mode) != 0;
+}
+
+std::unique_ptr<ReadFile> Win32Host::open_read(const std::string& path) {
+  // Others may go on writing: a file argument can be LST.TXT or JUNK.TXT,
+  // which the run opens for appending while it reads them.
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(h, &size)) {
+    ::CloseHandle(h);
+    return nullptr;
+  }
+  return std::make_unique<Win32ReadFile>(h, static_cast<ULONGLONG>(size.QuadPart));
+}
+
+std::unique_ptr<WriteFile> Win32Host::open_write(const std::string& path, OpenMode mode) {
+  // FILE_APPEND_DATA without FILE_WRITE_DATA puts every write at the end.
+  bool append = mode == OpenMode::kAppend;
+  HANDLE h =
+      ::CreateFileA(path.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE, kShareAll, nullptr,
+                    append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<Win32WriteFile>(h);
+}
+
+std::vector<std::string> Win32Host::find_files(const std::string& pattern) {
+  std::vector<std::string> found;
+  WIN32_FIND_DATAA data;
+  HANDLE h = ::FindFirstFileA(pattern.c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return found;
+  std::string prefix = directory_prefix(pattern);
+  do {
+    if (search_matches(data)) found.push_back(prefix + found_name(data));
+  } while (::FindNextFileA(h, &data));
+  ::FindClose(h);
+  return found;
+}
+
+bool Win32Host::directory_exists(const std::string& path) {
+  if (path.empty()) return false;
+  // A bare drive stands for that drive's current directory. The test looks
+  // at the last byte only, as every text test of the tool does.
+  std::string probe = path;
+  if (probe.back() == ':') {
+    probe += ".\\";
+  } else if (probe.back() != '\\') {
+    probe += '\\';
+  }
+  // A drive without its medium must fail the call, not ask the user.
+  UINT old_mode = ::SetErrorMode(SEM_FAILCRITICALERRORS);
+  DWORD attributes = ::GetFileAttributesA(probe.c_str());
+  ::SetErrorMode(old_mode);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool Win32Host::make_directory(const std::string& path) {
+  return ::_mkdir(path.c_str()) == 0;
+}
+
+std::string directory_prefix(std::string_view pattern, unsigned code_page) {
+  size_t end = 0;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    char c = pattern[i];
+    if (c == '\\' || c == '/' || c == ':') {
+      end = i + 1;
+    } else if (i + 1 < pattern.size() && ::IsDBCSLeadByteEx(code_page, static_cast<BYTE>(c))) {
+      ++i;
+    }
+  }
+  return std::string(pattern.substr(0, end));
+}
+
+std::unique_ptr<Host> make_system_host() {
+  return std::make_unique<Win32Host>();
+}
+
+}  // namespace vantelle

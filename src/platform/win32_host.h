@@ -1,0 +1,53 @@
+// The host services of Windows. Paths are byte strings in the ANSI code
+// page (932 on the systems the tool is made for) and go to the "A" calls of
+// the system unchanged.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace vantelle {
+
+class Win32Host : public Host {
+ public:
+  Win32Host();
+  ~Win32Host() override;
+
+  std::unique_ptr<ReadFile> open_read(const std::string& path) override;
+  std::unique_ptr<WriteFile> open_write(const std::string& path, OpenMode mode) override;
+  std::vector<std::string> find_files(const std::string& pattern) override;
+  bool directory_exists(const std::string& path) override;
+  bool make_directory(const std::string& path) override;
+  void console_write(std::string_view text) override;
+  void console_flush() override;
+  bool is_switch_start(char c) const override { return c == '-' || c == '/'; }
+  bool is_separator(char c) const override { return c == '\\' || c == '/' || c == ':'; }
+  char path_separator() const override { return '\\'; }
+
+ private:
+  void write_console(bool final);
+
+  // Console text is gathered and written in large pieces.
+  static constexpr size_t kConsoleBufferSize = 64 * 1024;
+  std::string console_buf_;
+  void* stdout_;         // the standard output handle
+  bool is_console_;      // a real console gets wide characters, anything else bytes
+  std::string pending_;  // a lead byte waiting for its trail byte
+};
+
+// The directory part of a file argument, drive included: everything up to
+// and including its last '\', '/' or ':'. Trail bytes of double-byte
+// characters of `code_page` (0: the ANSI code page) are never taken for a
+// separator.
+std::string directory_prefix(std::string_view pattern, unsigned code_page = 0);
+
+// Appends the UTF-16 text of the CP932 bytes `text` to `out`, with "\r\n"
+// for each "\n". A byte sequence that is no CP932 character becomes U+FFFD.
+// Unless `final`, a lead byte at the end waits in `pending` for the next
+// call, which takes it first.
+void cp932_to_console(std::string_view text, bool final, std::string& pending, std::wstring& out);
+
+}  // namespace vantelle
