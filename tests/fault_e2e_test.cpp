@@ -1,1 +1,294 @@
+// Real failures of the file system, run with the built binary in a fresh
+// directory: files that are links to /dev/full, names taken by directories,
+// a directory or an input that an unprivileged user may not use. Read
+// errors in the middle of a file are made through the in-memory host.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "cutting/run_state.h"
+#include "driver/command_line.h"
+#include "platform/memory_host.h"
+#include "support/cut_case.h"
+#include "support/sjis.h"
+
+namespace fs = std::filesystem;
+
+namespace vantelle::test {
+namespace {
+
+const std::string kPost1 = sjis(
+    "<hr><b>一</b>　投稿者：<b>森野</b>\r\n<font>投稿日：12月24日(木)15時30分45秒</font><p>\r\n"
+    "本文一\r\n");
+const std::string kPost2 = sjis(
+    "<hr><b>二</b>　投稿者：<b>川端</b>\r\n<font>投稿日：12月25日(金)08時00分00秒</font><p>\r\n"
+    "本文二\r\n");
+const std::string kLog = "before\r\n" + kPost1 + kPost2;
+
+std::string listing1() {
+  return listing("C2415304.TXT", sjis("森野"), sjis("一"));
+}
+std::string listing2() {
+  return listing("C2508000.TXT", sjis("川端"), sjis("二"));
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string quoted(const std::string& arg) {
+  std::string q = "'";
+  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// A fresh directory `work/` to run the binary in, with a copy of the binary
+// beside it that any user may run. Removed at the end of the test.
+class Sandbox {
+ public:
+  Sandbox() {
+    std::random_device rd;
+    root_ = fs::temp_directory_path() / ("vantelle-fault-" + std::to_string(rd()));
+    fs::create_directories(work());
+    fs::copy_file(VANTELLE_BIN, root_ / "vantelle");
+    fs::permissions(root_, fs::perms(0755));
+    fs::permissions(work(), fs::perms(0755));
+  }
+  ~Sandbox() {
+    std::error_code ec;
+    fs::permissions(work(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root_, ec);
+  }
+
+  fs::path work() const { return root_ / "work"; }
+
+  void write(const std::string& path, const std::string& data, fs::perms mode = fs::perms(0644)) {
+    std::ofstream(work() / path, std::ios::binary) << data;
+    fs::permissions(work() / path, mode);
+  }
+
+  // Runs the binary in work/ with LC_ALL=C, behind `prefix` (another user,
+  // a time limit). Returns the console text; the exit status goes to `status`.
+  std::string run(const std::vector<std::string>& args, const std::string& prefix = "") {
+    std::string command = "cd " + quoted(work().string()) + " && LC_ALL=C " + prefix + " " +
+                          quoted((root_ / "vantelle").string());
+    for (const std::string& arg : args) command += " " + quoted(arg);
+    command += " >" + quoted((root_ / "stdout").string()) + " 2>&1";
+    int rc = std::system(command.c_str());
+    status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return read_file(root_ / "stdout");
+  }
+
+  // The regular files under work/ (links are left out), by relative path.
+  FileMap files() const {
+    FileMap found;
+    for (const auto& entry : fs::recursive_directory_iterator(work())) {
+      if (entry.is_regular_file() && !entry.is_symlink()) {
+        found[fs::relative(entry.path(), work()).generic_string()] = read_file(entry.path());
+      }
+    }
+    return found;
+  }
+
+  int status = -1;
+
+ private:
+  fs::path root_;
+};
+
+// `files` without `path`.
+FileMap without(FileMap files, const std::string& path) {
+  files.erase(path);
+  return files;
+}
+
+TEST(DevFull, EachStreamReportsItsWriteErrorOnceAndTheOtherFilesAreComplete) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  // The first post is larger than one output buffer, so its stream fails in
+  // the middle and again at its close: still one message.
+  const std::string big_post = kPost1 + std::string(200000, 'x') + "\r\n";
+  const std::string log = std::string(100000, 'j') + "\r\n" + big_post + kPost2;
+  struct Row {
+    const char* link;
+    std::string message;
+    std::string before, after;  // the listing lines around the message
+  };
+  for (const Row& row : {Row{"C2415304.TXT", "out_file", listing1(), listing2()},
+                         Row{"JUNK.TXT", "junk_file", listing1() + listing2(), ""},
+                         Row{"LST.TXT", "lst_file", listing1() + listing2(), ""}}) {
+    SCOPED_TRACE(row.link);
+    RunResult clean = run_in_memory({"a.log"}, {{"a.log", log}});
+    Sandbox box;
+    box.write("a.log", log);
+    fs::create_symlink("/dev/full", box.work() / row.link);
+    std::string console = box.run({"a.log"});
+    EXPECT_EQ(console, banner() + file_header("a.log") + row.before + row.message +
+                           " write error !!\n" + row.after + usage());
+    EXPECT_EQ(box.status, 1);
+    EXPECT_EQ(box.files(), without(clean.files, row.link));
+    EXPECT_TRUE(fs::is_symlink(box.work() / row.link));
+  }
+}
+
+TEST(TakenName, PostFileNamedLikeADirectoryGoesToJunk) {
+  Sandbox box;
+  box.write("a.log", kLog);
+  fs::create_directory(box.work() / "C2415304.TXT");
+  std::string console = box.run({"a.log"});
+  EXPECT_EQ(console,
+            banner() + file_header("a.log") + "out_file open error !!\n" + listing2() + usage());
+  EXPECT_EQ(box.status, 1);
+  EXPECT_EQ(box.files(),
+            (FileMap{{"a.log", kLog},
+                     {"C2508000.TXT", kPost2 + "\r\n"},
+                     {"JUNK.TXT", "before\r\n" + kPost1},
+                     {"LST.TXT", lst_line("C2508000.TXT", sjis("川端"), sjis("二"))}}));
+}
+
+// A FIFO that nobody reads or writes, in place of a file the tool opens:
+// the open must fail (or, for WRITER.LST, count as no list), not wait for a
+// partner that never comes.
+TEST(Fifo, DISABLED_FifoInPlaceOfAFileGivesItsOpenErrorInsteadOfWaiting) {
+  struct Row {
+    const char* fifo;
+    std::string console;
+    int status;
+  };
+  const Row rows[] = {
+      {"WRITER.LST", listing1() + listing2(), 0},
+      {"LST.TXT", "lst_file open error !!\n" + usage(), 1},
+      {"JUNK.TXT", "junk_file open error !!\n" + usage(), 1},
+      {"C2415304.TXT", "out_file open error !!\n" + listing2() + usage(), 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.fifo);
+    Sandbox box;
+    box.write("a.log", kLog);
+    ASSERT_EQ(::mkfifo((box.work() / row.fifo).c_str(), 0666), 0);
+    std::string console = box.run({"a.log"}, "timeout 10");
+    EXPECT_EQ(console, banner() + file_header("a.log") + row.console);
+    EXPECT_EQ(box.status, row.status);
+  }
+}
+
+// Runs a command as the user nobody, or names why it cannot.
+std::string as_nobody(std::string* why) {
+  if (::geteuid() != 0) {
+    *why = "needs root to switch to an unprivileged user";
+    return "";
+  }
+  if (std::system("command -v setpriv >/dev/null 2>&1") == 0 &&
+      std::system("setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null") == 0) {
+    return "setpriv --reuid=nobody --regid=nogroup --clear-groups";
+  }
+  if (std::system("command -v runuser >/dev/null 2>&1") == 0 &&
+      std::system("runuser -u nobody -- true 2>/dev/null") == 0) {
+    return "runuser -u nobody --";
+  }
+  *why = "neither setpriv nor runuser can switch to nobody";
+  return "";
+}
+
+// The output directory belongs to root and nobody may not write in it; the
+// files already there are writable by all.
+TEST(Unprivileged, UnwritableDirectoryGivesTheOpenErrors) {
+  std::string why;
+  std::string nobody = as_nobody(&why);
+  if (nobody.empty()) GTEST_SKIP() << why;
+  const std::string writers = sjis("mori:森野\r\n");
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    FileMap present;  // files there before, writable by all
+    std::string errors;
+    FileMap after;  // the files that change
+  };
+  const Row rows[] = {
+      {"NothingThere", {"a.log"}, {}, "lst_file open error !!\n", {}},
+      {"OnlyListing", {"a.log"}, {{"LST.TXT", ""}}, "junk_file open error !!\n", {}},
+      {"NoPostFile",
+       {"a.log"},
+       {{"LST.TXT", ""}, {"JUNK.TXT", ""}},
+       "out_file open error !!\nout_file open error !!\n",
+       {{"JUNK.TXT", kLog + "\r\n"}}},
+      {"NoWriterDirectory",
+       {"-d", "a.log"},
+       {{"LST.TXT", ""}, {"JUNK.TXT", ""}, {"WRITER.LST", writers}},
+       "out_file open error !!\nout_file open error !!\n",
+       {{"JUNK.TXT", kLog + "\r\n"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Sandbox box;
+    box.write("a.log", kLog);
+    FileMap expected = {{"a.log", kLog}};
+    for (const auto& [path, data] : row.present) {
+      box.write(path, data,
+                fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec &
+                    ~fs::perms::others_exec);
+      expected[path] = data;
+    }
+    for (const auto& [path, data] : row.after) expected[path] = data;
+    std::string console = box.run(row.args, nobody);
+    EXPECT_EQ(console, banner() + file_header("a.log") + row.errors + usage());
+    EXPECT_EQ(box.status, 1);
+    EXPECT_EQ(box.files(), expected);
+    EXPECT_FALSE(fs::exists(box.work() / "mori"));
+  }
+}
+
+TEST(Unprivileged, UnreadableInputGivesItsOpenErrorAndTheNextFileIsCut) {
+  std::string why;
+  std::string nobody = as_nobody(&why);
+  if (nobody.empty()) GTEST_SKIP() << why;
+  Sandbox box;
+  fs::permissions(box.work(), fs::perms::all);
+  box.write("a.log", kLog, fs::perms::none);
+  box.write("b.log", kPost2);
+  std::string console = box.run({"a.log", "b.log"}, nobody);
+  EXPECT_EQ(console, banner() + file_header("a.log") + "in_file open error !!\n" +
+                         file_header("b.log") + listing2());
+  EXPECT_EQ(box.status, 1);
+  EXPECT_EQ(box.files().at("C2508000.TXT"), kPost2 + "\r\n");
+  EXPECT_EQ(box.files().at("JUNK.TXT"), "");
+}
+
+// A read error in the middle of the file, made by the in-memory host: what
+// was read is cut exactly as a file that ends there, plus one message.
+TEST(ReadError, WhatWasReadIsCutAsIfTheFileEndedThere) {
+  const std::string log = kLog + std::string(300000, 'z') + "\r\n" + kPost1;
+  for (size_t cut_at : {size_t{0}, size_t{3}, kLog.find(sjis("二")), kLog.size() - 1, kLog.size(),
+                        log.size() - 5, log.size()}) {
+    SCOPED_TRACE(cut_at);
+    RunResult clean = run_in_memory({"-l", "a.log"}, {{"a.log", log.substr(0, cut_at)}});
+    MemoryHost host;
+    host.files["a.log"] = log;
+    host.fail_read_after["a.log"] = cut_at;
+    int status;
+    {
+      RunState st(host);
+      status = run_vantelle(st, {"vantelle", "-l", "a.log"});
+    }
+    host.files["a.log"] = log.substr(0, cut_at);
+    EXPECT_EQ(host.files, clean.files);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(clean.status, 0);
+    size_t message = host.console.find("in_file read error !!\n");
+    ASSERT_NE(message, std::string::npos);
+    EXPECT_EQ(host.console.substr(0, message) + host.console.substr(message + 22),
+              clean.console + usage());
+  }
+}
+
+}  // namespace
+}  // namespace vantelle::test

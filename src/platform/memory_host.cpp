@@ -8,11 +8,19 @@ namespace {
 
 class MemoryReadFile : public ReadFile {
  public:
-  MemoryReadFile(const std::string& data, size_t fail_after)
-      : data_(data), length_(data.size()), fail_after_(fail_after) {}
+  MemoryReadFile(MemoryHost& host, std::string path, const std::string& data, size_t fail_after)
+      : host_(host),
+        path_(std::move(path)),
+        data_(data),
+        length_(data.size()),
+        fail_after_(fail_after) {}
 
   ReadStatus read(char* buf, size_t size, size_t* got) override {
     *got = 0;
+    if (host_.next_call_fails(HostCall::kRead, path_, true)) {
+      host_.nth_failed_offset = pos_;
+      return ReadStatus::kError;
+    }
     if (pos_ >= fail_after_) return ReadStatus::kError;
     if (pos_ >= length_) return ReadStatus::kEnd;
     size_t n = std::min({size, length_ - pos_, fail_after_ - pos_});
@@ -23,6 +31,8 @@ class MemoryReadFile : public ReadFile {
   }
 
  private:
+  MemoryHost& host_;
+  std::string path_;
   const std::string& data_;
   size_t length_;  // the length at open: later appends are not read
   size_t fail_after_;
@@ -31,23 +41,60 @@ class MemoryReadFile : public ReadFile {
 
 class MemoryWriteFile : public WriteFile {
  public:
-  MemoryWriteFile(std::string& data, size_t capacity, bool fail_close)
-      : data_(data), capacity_(capacity), fail_close_(fail_close) {}
+  MemoryWriteFile(MemoryHost& host, std::string path, std::string& data, size_t capacity)
+      : host_(host), path_(std::move(path)), data_(data), capacity_(capacity) {}
 
   bool write(const char* data, size_t size) override {
+    if (host_.next_call_fails(HostCall::kWrite, path_, false)) return false;
     size_t room = data_.size() < capacity_ ? capacity_ - data_.size() : 0;
     data_.append(data, std::min(size, room));
     return size <= room;
   }
-  bool close() override { return !fail_close_; }
+  bool close() override {
+    bool failed = host_.next_call_fails(HostCall::kClose, path_, false);
+    return !failed && !host_.fail_close;
+  }
 
  private:
+  MemoryHost& host_;
+  std::string path_;
   std::string& data_;
   size_t capacity_;
-  bool fail_close_;
 };
 
+// Matches one path component; neither pattern nor name holds a '/'. On a
+// mismatch after a '*' only the last '*' is widened, which is enough.
+bool component_match(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0;
+  size_t star = std::string_view::npos, star_n = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_n = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++star_n;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
 }  // namespace
+
+bool MemoryHost::next_call_fails(HostCall kind, const std::string& path, bool reading) {
+  size_t count = ++calls_[static_cast<int>(kind)];
+  if (fail_nth == 0 || kind != fail_call || count != fail_nth) return false;
+  nth_failed = true;
+  nth_failed_path = path;
+  nth_failed_reading = reading;
+  return true;
+}
 
 bool MemoryHost::parent_exists(const std::string& path) const {
   size_t slash = path.rfind('/');
@@ -57,18 +104,21 @@ bool MemoryHost::parent_exists(const std::string& path) const {
 std::unique_ptr<ReadFile> MemoryHost::open_read(const std::string& path) {
   auto it = files.find(path);
   if (it == files.end() || fail_open.count(path)) return nullptr;
+  if (next_call_fails(HostCall::kOpen, path, true)) return nullptr;
   auto fail = fail_read_after.find(path);
   size_t fail_after = fail == fail_read_after.end() ? SIZE_MAX : fail->second;
-  return std::make_unique<MemoryReadFile>(it->second, fail_after);
+  return std::make_unique<MemoryReadFile>(*this, path, it->second, fail_after);
 }
 
 std::unique_ptr<WriteFile> MemoryHost::open_write(const std::string& path, OpenMode mode) {
+  write_paths.insert(path);
   if (fail_open.count(path) || dirs.count(path) || !parent_exists(path)) return nullptr;
+  if (next_call_fails(HostCall::kOpen, path, false)) return nullptr;
   std::string& data = files[path];
   if (mode == OpenMode::kTruncate) data.clear();
   auto cap = write_capacity.find(path);
   size_t capacity = cap == write_capacity.end() ? SIZE_MAX : cap->second;
-  return std::make_unique<MemoryWriteFile>(data, capacity, fail_close);
+  return std::make_unique<MemoryWriteFile>(*this, path, data, capacity);
 }
 
 std::vector<std::string> MemoryHost::find_files(const std::string& pattern) {
@@ -81,24 +131,23 @@ std::vector<std::string> MemoryHost::find_files(const std::string& pattern) {
 }
 
 bool MemoryHost::make_directory(const std::string& path) {
+  mkdir_paths.insert(path);
   if (files.count(path) || dirs.count(path) || !parent_exists(path)) return false;
   dirs.insert(path);
   return true;
 }
 
 bool wildcard_match(std::string_view pattern, std::string_view name) {
-  if (pattern.empty()) return name.empty();
-  if (pattern[0] == '*') {
-    for (size_t i = 0; i <= name.size(); ++i) {
-      if (wildcard_match(pattern.substr(1), name.substr(i))) return true;
-      if (i < name.size() && name[i] == '/') break;
-    }
-    return false;
+  // '*' and '?' never cross a '/': match component by component.
+  for (;;) {
+    size_t p_end = pattern.find('/');
+    size_t n_end = name.find('/');
+    if ((p_end == std::string_view::npos) != (n_end == std::string_view::npos)) return false;
+    if (!component_match(pattern.substr(0, p_end), name.substr(0, n_end))) return false;
+    if (p_end == std::string_view::npos) return true;
+    pattern.remove_prefix(p_end + 1);
+    name.remove_prefix(n_end + 1);
   }
-  if (name.empty()) return false;
-  bool same = pattern[0] == name[0] || (pattern[0] == '?' && name[0] != '/');
-  if (!same) return false;
-  return wildcard_match(pattern.substr(1), name.substr(1));
 }
 
 }  // namespace vantelle

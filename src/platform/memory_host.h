@@ -1,6 +1,7 @@
 // An in-memory host for tests and fuzzing: files are strings, directories a
 // set of names, the console a string. It can fail on demand: an open that
-// fails, a read error after some bytes, a disk that fills up.
+// fails, a read error after some bytes, a disk that fills up, or the n-th
+// call of one kind (open, read, write, close) over all files.
 #pragma once
 
 #include <map>
@@ -11,17 +12,38 @@
 
 namespace vantelle {
 
+// The kinds of host call that can be made to fail at their n-th call.
+enum class HostCall { kOpen, kRead, kWrite, kClose };
+
 class MemoryHost : public Host {
  public:
   std::map<std::string, std::string> files;
   std::set<std::string> dirs;
   std::string console;
 
+  // Every path the run asked to open for writing or to make as a directory,
+  // whether or not that succeeded.
+  std::set<std::string> write_paths;
+  std::set<std::string> mkdir_paths;
+
   // Faults to inject.
   std::set<std::string> fail_open;                // opens of these paths fail
   std::map<std::string, size_t> fail_read_after;  // read error after n bytes
   std::map<std::string, size_t> write_capacity;   // disk full after n bytes
   bool fail_close = false;                        // every close reports failure
+
+  // Fails the `fail_nth`-th call (counting from 1) of kind `fail_call`,
+  // whatever file it is on; 0 fails none. A failed read reports a device
+  // error, a failed write stores nothing. Opens for reading and for writing
+  // count together, and only those that would succeed otherwise.
+  HostCall fail_call = HostCall::kOpen;
+  size_t fail_nth = 0;
+  // The call that was failed, once it was: its path, and whether it was an
+  // open for reading or a read.
+  bool nth_failed = false;
+  std::string nth_failed_path;
+  bool nth_failed_reading = false;
+  size_t nth_failed_offset = 0;  // for a read: the bytes of the file read before it
 
   std::unique_ptr<ReadFile> open_read(const std::string& path) override;
   std::unique_ptr<WriteFile> open_write(const std::string& path, OpenMode mode) override;
@@ -33,11 +55,19 @@ class MemoryHost : public Host {
   bool is_separator(char c) const override { return c == '/'; }
   char path_separator() const override { return '/'; }
 
+  // Counts a call of `kind` on `path`; true when this one is to fail.
+  bool next_call_fails(HostCall kind, const std::string& path, bool reading);
+  // How many calls of `kind` were counted so far.
+  size_t calls(HostCall kind) const { return calls_[static_cast<int>(kind)]; }
+
  private:
   bool parent_exists(const std::string& path) const;
+
+  size_t calls_[4] = {0, 0, 0, 0};
 };
 
 // Matches `name` against a pattern of '*' and '?', neither crossing a '/'.
+// Takes time proportional to the product of the two lengths at most.
 bool wildcard_match(std::string_view pattern, std::string_view name);
 
 }  // namespace vantelle

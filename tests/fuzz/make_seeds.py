@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Writes the fuzzers' seed inputs into tests/fuzz/corpus/: whole cuts built
+from the example board log and small logs of every kind of post, and names
+for the normalisation. Run from the repository root; the output is checked in."""
+
+import os
+import shutil
+
+RS = b"\x1e"  # separates command line, WRITER.LST, a.log and b.log
+ROOT = os.path.join("tests", "fuzz", "corpus")
+
+
+def sj(text):
+    return text.encode("cp932")
+
+
+def post(title, name, date, body, mail="x@example.jp"):
+    return sj(
+        f'<hr><font size=+1><b>{title}</b></font>　投稿者：<b><a href="mailto:{mail}">{name}</a></b>\r\n'
+        f"<font size=-1>　投稿日：{date}</font><p>\r\n"
+        f"<blockquote><pre>{body}</pre><p>\r\n\r\n</blockquote>\r\n"
+    )
+
+
+def value_post(title, name, value, body):
+    return sj(
+        f"<hr><b>{title}</b>　投稿者：<b>{name}</b>\r\n"
+        f'<font size=-1>　投稿日：<input type=hidden value="{value}"></font><p>\r\n'
+        f"<blockquote>{body}<br>二行目<p>\r\n</blockquote>\r\n"
+    )
+
+
+def cut(command, writer_list=b"", *logs):
+    return sj(command) + RS + writer_list + RS + RS.join(logs)
+
+
+def main():
+    with open(os.path.join("examples", "board.log"), "rb") as f:
+        board = f.read()
+    writers = sj("mori:森野みどり\r\nkawa:川端\r\nyamada:Yamada Taro\r\n")
+    two = (
+        b"before\r\n"
+        + post("一", "森野", "12月24日(木)15時30分45秒", "本文一")
+        + value_post("二", "川端", "1225080000", "本文二")
+    )
+    comment = sj("＝＝＝＋＋＋＝＝＝")
+    commented = (
+        post("感想", "森野", "01月02日(土)10時00分00秒", "本文")
+        + comment
+        + b"\r\n"
+        + sj("感想です\r\n<b>戻る</b>\r\n")
+        + comment
+        + b"\r\n"
+    )
+    odd = (
+        value_post("月", "名", "1322000000", "十三月")
+        + value_post("短", "名", "0124", "短い日付")
+        + value_post("零", "名", "0000000000", "零")
+        + value_post("引", "名", "0/24000000", "区切り")
+        + sj("<hr><b>和</b>投稿者：<b>名</b>（12月24日（木）15時30分45秒）\r\n本文\r\n")
+    )
+    broken = (
+        b"<hr><b>\x82</b>\x93\x8a\x8de\x8e\xd2<b>\x00name\x81</b>\r\n"
+        b'<font value="0224\x0012345">\x1a\r\nbody\x00\x82\r\n&amp<br>&lt;&gt;&quot;&nbsp;&#39;&;<b'
+        b"\r\n\x82"
+    )
+    cut_seeds = {
+        "board": board,
+        "board_library": cut("-l", b"", board),
+        "board_writers_debug": cut("-d -_", writers, board),
+        "board_lf": cut("-l", b"", board.replace(b"\r\n", b"\n")),
+        "two_logs_toggled": cut("-l a.log -l b.log", b"", two[:-20], commented),
+        "comment_cut": cut("-l -c", b"", commented),
+        "comment_cut_text": cut("-c+ -d7", writers, commented + two),
+        "odd_dates": cut("-_", b"", odd),
+        "broken_sjis": cut("-l -_", b"", broken),
+        "wildcard": cut("-l0 * -d", sj("ＡＢＣＤＥＦ:森野\r\n表:川端\r:\r\nnocolon\r\n"), two),
+        "fault_write_post": cut("!w1", b"", two),
+        "fault_write_junk": cut("!w3", b"", two),
+        "fault_close": cut("!c2 -d", writers, two),
+        "fault_open_post": cut("!o4", b"", two),
+        "fault_open_list": cut("!o1 -d", writers, two),
+        "fault_read_log": cut("!r1", b"", two),
+        "fault_read_second": cut("!r3", b"", two, board),
+        "fault_read_in_header": cut("!r2 -l", b"", two + sj("<hr><b>三</b>投稿者<b>森野</b>\r\n<i value=\"0101")),
+    }
+    names = {
+        "fullwidth_name": sj("Ｙａｍａｄａ　Ｔａｒｏ"),
+        "katakana": sj("ヤマダ　タロウ"),
+        "hiragana": sj("やまだ"),
+        "kanji": sj("山田"),
+        "digits_signs": sj("０９＿￥"),
+        "lone_lead": b"ab\x82",
+        "equals_at": b"\x81\x81\x40",
+        "halfwidth": sj("ﾔﾏﾀﾞ ﾀﾛｳ"),
+        "mixed": sj("ｔａｒｏ＿ｈｏｍｅ\t「森」、。・ー゛゜"),
+    }
+    for kind, seeds in (("cut", cut_seeds), ("normalize", names)):
+        out = os.path.join(ROOT, kind)
+        shutil.rmtree(out, ignore_errors=True)
+        os.makedirs(out)
+        for name, data in seeds.items():
+            with open(os.path.join(out, name), "wb") as f:
+                f.write(data)
+
+
+if __name__ == "__main__":
+    main()
