@@ -158,7 +158,7 @@ TEST(TakenName, PostFileNamedLikeADirectoryGoesToJunk) {
 // A FIFO that nobody reads or writes, in place of a file the tool opens:
 // the open must fail (or, for WRITER.LST, count as no list), not wait for a
 // partner that never comes.
-TEST(Fifo, DISABLED_FifoInPlaceOfAFileGivesItsOpenErrorInsteadOfWaiting) {
+TEST(Fifo, FifoInPlaceOfAFileGivesItsOpenErrorInsteadOfWaiting) {
   struct Row {
     const char* fifo;
     std::string console;

@@ -17,6 +17,7 @@ namespace {
 bool write_all(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
+    if (n == 0) return false;  // no progress: give up rather than spin
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -70,6 +71,20 @@ class PosixWriteFile : public WriteFile {
   int fd_;
 };
 
+// Opens like open(2), but a FIFO in place of a file cannot make the open
+// wait for its other end: a FIFO without a reader fails to open for writing,
+// one without a writer opens for reading and holds nothing.
+int open_without_waiting(const std::string& path, int flags, mode_t mode) {
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK, mode);
+  if (fd < 0) return fd;
+  int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 bool is_regular_file(const char* path) {
   struct stat st;
   return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
@@ -84,7 +99,7 @@ PosixHost::PosixHost() {
 }
 
 std::unique_ptr<ReadFile> PosixHost::open_read(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_without_waiting(path, O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return nullptr;
   struct stat st;
   if (::fstat(fd, &st) != 0) {
@@ -96,7 +111,7 @@ std::unique_ptr<ReadFile> PosixHost::open_read(const std::string& path) {
 
 std::unique_ptr<WriteFile> PosixHost::open_write(const std::string& path, OpenMode mode) {
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == OpenMode::kAppend ? O_APPEND : O_TRUNC);
-  int fd = ::open(path.c_str(), flags, 0666);
+  int fd = open_without_waiting(path, flags, 0666);
   if (fd < 0) return nullptr;
   return std::make_unique<PosixWriteFile>(fd);
 }
