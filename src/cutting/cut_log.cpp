@@ -82,7 +82,7 @@ void toggle_diversion(RunState& st) {
   }
 }
 
-bool is_header_line(const std::string& line) {
+bool is_header_line(std::string_view line) {
   return (!line.empty() && line[0] == '<') || line.find(kPostedBy) != kNone;
 }
 
@@ -115,7 +115,7 @@ void handle_line(RunState& st) {
     // A header cut short by the next post is still written, not dropped.
     if (header_has_lines(st)) complete_header(st);
     end_post(st);
-    st.post_buf = st.line_buf;
+    st.post_buf.assign(st.line_buf);
     return;
   }
 
@@ -136,7 +136,7 @@ void handle_line(RunState& st) {
 void end_of_input(RunState& st) {
   // The end of the file acts like a "<hr>" line for what is still open; the
   // last line is done with, so the separator test no longer applies to it.
-  st.line_buf.clear();
+  st.line_buf = {};
   if (header_has_lines(st)) complete_header(st);
   st.post_buf.clear();
   if (st.out_file || st.hold_file) end_post(st);
@@ -151,7 +151,10 @@ int cut_log_file(RunState& st) {
   st.file_ok = true;
   LineReader reader(*in_file, /*split_br=*/true);
   while (!reader.eof()) {
-    reader.read_line(st.line_buf);
+    // Body lines go from the reader's block to the post file in one pass;
+    // the rest, and a line that runs past the block, line by line.
+    if (body_lines_writable(st)) reader.skip(write_body_lines(st, reader.block()));
+    st.line_buf = reader.next_line();
     handle_line(st);
   }
   if (reader.failed()) {

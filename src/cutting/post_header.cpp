@@ -6,6 +6,9 @@ namespace vantelle {
 
 namespace {
 
+// The listing lines right-align the path in a field this wide.
+constexpr size_t kListingWidth = 20;
+
 // The byte at `pos`, or NUL past the end: the date picks below sit at fixed
 // distances from a match and may run past the end of the header.
 char byte_at(const std::string& text, size_t pos) {
@@ -105,8 +108,12 @@ void read_date(const std::string& buf, size_t cursor, char* month, std::string& 
   temp_str.resize(std::min(temp_str.find('\0'), temp_str.size()));
 }
 
-std::string right_aligned(const std::string& text, size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+// The blanks that right-align `text` in a field of `width` (none when it is
+// as wide or wider: it is never cut).
+std::string_view padding(std::string_view text, size_t width) {
+  static constexpr char kBlanks[] = "                    ";
+  static_assert(sizeof(kBlanks) - 1 == kListingWidth);
+  return std::string_view(kBlanks, text.size() >= width ? 0 : width - text.size());
 }
 
 // Creates the post file named by st.base_name and writes its listing lines.
@@ -118,7 +125,7 @@ int open_post_file(RunState& st) {
   st.out_path += st.base_name;
   st.out_path += (st.opt_flags & OPT_LIBRARY) ? ".HTM" : ".TXT";
 
-  bool seen = st.created_paths.count(st.out_path) > 0;
+  bool seen = st.created_paths.contains(st.out_path);
   auto file = st.host.open_write(st.out_path, seen ? OpenMode::kAppend : OpenMode::kTruncate);
   if (!file) {
     st.out_file.reset();
@@ -129,10 +136,15 @@ int open_post_file(RunState& st) {
   st.created_paths.insert(st.out_path);
   st.out_file = std::make_unique<OutStream>(std::move(file));
 
-  std::string path = right_aligned(st.out_path, 20);
-  if (st.lst_file)
-    st.lst_file->write(path + " : " + st.name_str + kSanOpen + st.title_str + " ]\r\n");
-  st.host.print({"    ", path, "  ", st.name_str, "  ", st.title_str, "\n"});
+  std::string_view pad = padding(st.out_path, kListingWidth);
+  if (st.lst_file) {
+    for (std::string_view part : {pad, std::string_view(st.out_path), std::string_view(" : "),
+                                  std::string_view(st.name_str), std::string_view(kSanOpen),
+                                  std::string_view(st.title_str), std::string_view(" ]\r\n")}) {
+      st.lst_file->write(part);
+    }
+  }
+  st.host.print({"    ", pad, st.out_path, "  ", st.name_str, "  ", st.title_str, "\n"});
   return 1;
 }
 
@@ -178,7 +190,8 @@ int parse_post_header(RunState& st) {
   // A month code that is a path separator would put the file elsewhere.
   if (month != '\0' && !st.host.is_separator(month) && parse_decimal(temp_str) != 0) {
     if (temp_str.size() > 7) temp_str.resize(7);
-    st.base_name = month + temp_str;
+    st.base_name.assign(1, month);
+    st.base_name += temp_str;
     result = open_post_file(st);
   } else {
     st.out_file.reset();

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 
+#include "cutting/path_set.h"
 #include "platform/host.h"
 #include "platform/out_stream.h"
 #include "writers/writer_list.h"
@@ -37,9 +38,9 @@ struct RunState {
   std::unique_ptr<OutStream> out_file;   // the current post file
   std::unique_ptr<OutStream> hold_file;  // the post file held back by a comment diversion
 
-  std::string line_buf;     // the current logical line
-  std::string post_buf;     // the header being collected; empty when none is
-  size_t body_ptr = kNone;  // cut points in post_buf for library pages
+  std::string_view line_buf;  // the current logical line, where the reader holds it
+  std::string post_buf;       // the header being collected; empty when none is
+  size_t body_ptr = kNone;    // cut points in post_buf for library pages
   size_t comment_ptr = kNone;
   bool pre_flag = true;  // library page body lines end in CR LF, else "<br>"
 
@@ -52,7 +53,7 @@ struct RunState {
 
   // Post files this run has created: a later post with the same path is
   // appended to its file rather than replacing it.
-  std::unordered_set<std::string> created_paths;
+  PathSet created_paths;
 
   // The result of the input file being cut: false once anything failed.
   bool file_ok = true;

@@ -70,7 +70,8 @@ Cp932Converter::~Cp932Converter() {
 void Cp932Converter::convert(std::string_view text, bool final, std::string& out) {
   std::string joined;
   if (!pending_.empty()) {
-    joined = pending_ + std::string(text);
+    joined.reserve(pending_.size() + text.size());
+    joined.append(pending_).append(text);
     pending_.clear();
     text = joined;
   }
@@ -79,8 +80,9 @@ void Cp932Converter::convert(std::string_view text, bool final, std::string& out
     size_t i = 0;
     while (i < text.size()) i += is_lead(static_cast<unsigned char>(text[i])) ? 2 : 1;
     if (i > text.size()) {
-      pending_.assign(text.substr(text.size() - 1));
+      char lead = text.back();
       text.remove_suffix(1);
+      pending_.assign(1, lead);
     }
   }
   convert_complete(text, out);

@@ -1,6 +1,8 @@
 #include "platform/line_reader.h"
 
-#include "platform/byte_text.h"
+#include <cstddef>
+
+#include "platform/byte_scan.h"
 
 namespace vantelle {
 
@@ -9,15 +11,33 @@ namespace {
 // The first byte in [p, end) that can end a line: CR, LF, or '>' when
 // "<br>" splits lines.
 const char* find_line_stop(const char* p, const char* end, bool split_br) {
-  for (; p != end; ++p) {
-    char c = *p;
-    if (c == '\r' || c == '\n' || (split_br && c == '>')) return p;
-  }
-  return end;
+  return split_br ? find_first_byte<'\r', '\n', '>'>(p, end) : find_first_byte<'\r', '\n'>(p, end);
 }
 
-bool ends_with_br(const std::string& line) {
-  return line.size() >= 4 && fold_equal(std::string_view(line).substr(line.size() - 4), "<br>");
+bool is_b(char c) {
+  return c == 'b' || c == 'B';
+}
+bool is_r(char c) {
+  return c == 'r' || c == 'R';
+}
+
+// True when the three bytes before the '>' at `stop` are "<br" in any letter
+// case. The bytes before `start` are the end of `line`, read from earlier
+// blocks.
+bool br_before(const std::string& line, const char* start, const char* stop) {
+  char c[3];
+  size_t in_block = static_cast<size_t>(stop - start);
+  if (in_block >= 3) {
+    c[0] = stop[-3], c[1] = stop[-2], c[2] = stop[-1];
+  } else {
+    if (line.size() + in_block < 3) return false;
+    for (size_t i = 0; i < 3; ++i) {
+      size_t back = 3 - i;  // how far before the '>'
+      c[i] = back <= in_block ? stop[-static_cast<ptrdiff_t>(back)]
+                              : line[line.size() - (back - in_block)];
+    }
+  }
+  return c[0] == '<' && is_b(c[1]) && is_r(c[2]);
 }
 
 }  // namespace
@@ -39,10 +59,21 @@ bool LineReader::fill() {
   return false;
 }
 
-void LineReader::read_line(std::string& line) {
-  line.clear();
+std::string_view LineReader::block() {
+  if (after_cr_ && pos_ < len_) {
+    after_cr_ = false;
+    if (buf_[pos_] == '\n') ++pos_;
+  }
+  return std::string_view(buf_.data() + pos_, len_ - pos_);
+}
+
+std::string_view LineReader::next_line() {
+  // `spanning_` holds the part of the line read from earlier blocks; it is
+  // only used when the line does not end in the block it began in.
+  spanning_.clear();
+  bool spans = false;
   for (;;) {
-    if (pos_ == len_ && !fill()) return;
+    if (pos_ == len_ && !fill()) return spanning_;
     if (after_cr_) {
       after_cr_ = false;
       if (buf_[pos_] == '\n') {
@@ -52,21 +83,29 @@ void LineReader::read_line(std::string& line) {
     }
     const char* start = buf_.data() + pos_;
     const char* end = buf_.data() + len_;
+    // A '>' that closes no "<br>" is text: the search goes on past it.
     const char* stop = find_line_stop(start, end, split_br_);
-    line.append(start, stop);
+    while (stop != end && *stop == '>' && !br_before(spanning_, start, stop)) {
+      stop = find_line_stop(stop + 1, end, split_br_);
+    }
+    size_t in_block = static_cast<size_t>(stop - start);
     pos_ = static_cast<size_t>(stop - buf_.data());
-    if (stop == end) continue;
+    if (stop == end) {
+      spanning_.append(start, in_block);
+      spans = true;
+      continue;
+    }
     ++pos_;
-    if (*stop == '\r') {
-      after_cr_ = true;
-      return;
+    if (*stop == '\r') after_cr_ = true;
+    // A "<br" before the '>' is dropped; part of it may be in `spanning_`.
+    size_t drop = *stop == '>' ? 3 : 0;
+    if (in_block >= drop) {
+      if (!spans) return std::string_view(start, in_block - drop);
+      spanning_.append(start, in_block - drop);
+    } else {
+      spanning_.erase(spanning_.end() - static_cast<ptrdiff_t>(drop - in_block), spanning_.end());
     }
-    if (*stop == '\n') return;
-    line.push_back('>');
-    if (ends_with_br(line)) {
-      line.resize(line.size() - 4);
-      return;
-    }
+    return spanning_;
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host.h"
@@ -14,9 +15,20 @@ class LineReader {
  public:
   LineReader(ReadFile& file, bool split_br);
 
-  // Replaces `line` with the next logical line. A read that hits the end of
-  // the file ends the line and sets eof(); the line may then be empty.
-  void read_line(std::string& line);
+  // The next logical line. A line that ends inside the block in memory is
+  // returned where it lies, without a copy; the text is valid until the
+  // next call. A read that hits the end of the file ends the line and sets
+  // eof(); the line may then be empty.
+  std::string_view next_line();
+  // Replaces `line` with the next logical line.
+  void read_line(std::string& line) { line.assign(next_line()); }
+
+  // The unread bytes of the block in memory, for a caller that takes whole
+  // lines out of it itself; empty when the block is used up.
+  std::string_view block();
+  // Marks the first `n` bytes of block() as read: whole lines, the LF of a
+  // CR LF included.
+  void skip(size_t n) { pos_ += n; }
 
   // True once a read hit the end of the file or a read error.
   bool eof() const { return eof_; }
@@ -32,6 +44,7 @@ class LineReader {
   std::vector<char> buf_;
   size_t pos_ = 0;
   size_t len_ = 0;
+  std::string spanning_;  // a line that runs across blocks, gathered here
   bool after_cr_ = false;
   bool eof_ = false;
   bool failed_ = false;

@@ -1,26 +1,57 @@
 #include "platform/out_stream.h"
 
+#include <vector>
+
 namespace vantelle {
 
-void OutStream::write(std::string_view bytes) {
+namespace {
+
+// Buffers of closed streams, kept for the next streams: a run opens one
+// stream per post file, and a fresh buffer for each would cost an
+// allocation and its page faults per post. The tool runs on one thread.
+constexpr size_t kSpareBuffers = 4;
+
+std::vector<std::unique_ptr<char[]>>& spare_buffers() {
+  static std::vector<std::unique_ptr<char[]>> spares;
+  return spares;
+}
+
+}  // namespace
+
+OutStream::OutStream(std::unique_ptr<WriteFile> file) : file_(std::move(file)) {
+  if (!file_) return;
+  std::vector<std::unique_ptr<char[]>>& spares = spare_buffers();
+  if (spares.empty()) {
+    buf_.reset(new char[kBufferSize]);
+  } else {
+    buf_ = std::move(spares.back());
+    spares.pop_back();
+  }
+  room_ = kBufferSize;
+}
+
+void OutStream::write_through(std::string_view bytes) {
   // After a failure nothing more goes to the file: a later block written
   // after a lost one would leave a hole in the middle of the text.
   if (failed_ || !file_) return;
-  if (buf_.size() + bytes.size() <= kBufferSize) {
-    buf_.append(bytes);
+  flush();
+  if (failed_) return;
+  if (bytes.size() >= kDirectSize) {
+    if (!file_->write(bytes.data(), bytes.size())) {
+      failed_ = true;
+      room_ = 0;
+    }
     return;
   }
-  flush();
-  if (bytes.size() >= kBufferSize) {
-    if (!failed_ && !file_->write(bytes.data(), bytes.size())) failed_ = true;
-  } else {
-    buf_.append(bytes);
-  }
+  std::memcpy(buf_.get(), bytes.data(), bytes.size());
+  used_ = bytes.size();
+  room_ = kBufferSize - used_;
 }
 
 void OutStream::flush() {
-  if (!buf_.empty() && !failed_ && !file_->write(buf_.data(), buf_.size())) failed_ = true;
-  buf_.clear();
+  if (used_ > 0 && !failed_ && !file_->write(buf_.get(), used_)) failed_ = true;
+  used_ = 0;
+  room_ = failed_ ? 0 : kBufferSize;
 }
 
 bool OutStream::close() {
@@ -28,6 +59,10 @@ bool OutStream::close() {
     flush();
     if (!file_->close()) failed_ = true;
     file_.reset();
+    room_ = 0;
+    std::vector<std::unique_ptr<char[]>>& spares = spare_buffers();
+    if (spares.size() < kSpareBuffers) spares.push_back(std::move(buf_));
+    buf_.reset();
   }
   return !failed_;
 }

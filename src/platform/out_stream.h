@@ -2,6 +2,7 @@
 // write so that the failure can be reported once, when the stream is closed.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,22 +13,52 @@ namespace vantelle {
 
 class OutStream {
  public:
-  explicit OutStream(std::unique_ptr<WriteFile> file) : file_(std::move(file)) {}
+  explicit OutStream(std::unique_ptr<WriteFile> file);
   OutStream(const OutStream&) = delete;
   OutStream& operator=(const OutStream&) = delete;
   ~OutStream() { close(); }
 
-  void write(std::string_view bytes);
+  // Buffers `bytes`; a full buffer goes to the file in one write, and so
+  // does a large piece, after what is buffered.
+  void write(std::string_view bytes) {
+    if (bytes.size() <= room_ && bytes.size() < kDirectSize) {
+      std::memcpy(buf_.get() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+      room_ -= bytes.size();
+      return;
+    }
+    write_through(bytes);
+  }
+  // Buffers `text` and then `tail` (a line and its line end, say).
+  void write(std::string_view text, std::string_view tail) {
+    size_t size = text.size() + tail.size();
+    if (size <= room_ && text.size() < kDirectSize) {
+      char* to = buf_.get() + used_;
+      std::memcpy(to, text.data(), text.size());
+      std::memcpy(to + text.size(), tail.data(), tail.size());
+      used_ += size;
+      room_ -= size;
+      return;
+    }
+    write(text);
+    write(tail);
+  }
   // Flushes and closes; false when any write, the flush or the close failed.
   // Later calls do nothing and return the same answer.
   bool close();
 
  private:
+  void write_through(std::string_view bytes);
   void flush();
 
-  static constexpr size_t kBufferSize = 64 * 1024;
+  // A large buffer: the kernel takes one large write much faster than
+  // several small ones.
+  static constexpr size_t kBufferSize = 1024 * 1024;
+  static constexpr size_t kDirectSize = 64 * 1024;
   std::unique_ptr<WriteFile> file_;
-  std::string buf_;
+  std::unique_ptr<char[]> buf_;
+  size_t used_ = 0;
+  size_t room_ = 0;  // 0 once closed or failed: every write takes the slow path
   bool failed_ = false;
 };
 

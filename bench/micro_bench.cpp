@@ -1,0 +1,177 @@
+// Micro-benchmarks of the hot paths, in bytes per second: line reading, the
+// text writer, body lines written straight from the read block, the header
+// parser, and a whole cut with the kernel left out (every file in memory,
+// every written byte dropped).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cutting/cut_log.h"
+#include "cutting/post_header.h"
+#include "cutting/run_state.h"
+#include "cutting/write_text.h"
+#include "log_gen.h"
+#include "platform/line_reader.h"
+#include "platform/memory_host.h"
+
+namespace vantelle::bench {
+namespace {
+
+constexpr size_t kTextBytes = 4 << 20;
+
+// Hands out a string in blocks as large as the reader asks for.
+class StringFile : public ReadFile {
+ public:
+  explicit StringFile(const std::string& data) : data_(data) {}
+  ReadStatus read(char* buf, size_t size, size_t* got) override {
+    *got = std::min(size, data_.size() - pos_);
+    if (*got == 0) return ReadStatus::kEnd;
+    data_.copy(buf, *got, pos_);
+    pos_ += *got;
+    return ReadStatus::kData;
+  }
+
+ private:
+  const std::string& data_;
+  size_t pos_ = 0;
+};
+
+class NullFile : public WriteFile {
+ public:
+  bool write(const char*, size_t) override { return true; }
+  bool close() override { return true; }
+};
+
+// Reads files from memory and drops everything written, console included.
+class NullHost : public MemoryHost {
+ public:
+  std::unique_ptr<WriteFile> open_write(const std::string&, OpenMode) override {
+    return std::make_unique<NullFile>();
+  }
+  void console_write(std::string_view) override {}
+};
+
+std::string body_text(bool br_lines) {
+  LogGenerator gen(1, 1);
+  std::string text;
+  gen.append_body(kTextBytes, br_lines, text);
+  return text;
+}
+
+std::vector<std::string> logical_lines(const std::string& text) {
+  StringFile file(text);
+  LineReader reader(file, true);
+  std::vector<std::string> lines;
+  std::string line;
+  while (!reader.eof()) {
+    reader.read_line(line);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Arg 0: bodies of <pre> lines ended by bare CR; 1: "<br>" lines.
+void BM_ReadLines(benchmark::State& state) {
+  const std::string text = body_text(state.range(0) == 1);
+  std::string line;
+  for (auto _ : state) {
+    StringFile file(text);
+    LineReader reader(file, true);
+    while (!reader.eof()) {
+      reader.read_line(line);
+      benchmark::DoNotOptimize(line.data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadLines)->Arg(0)->Arg(1);
+
+// The body lines of a post written with entities decoded (Arg 1: in
+// library mode, with "<br>" line ends).
+void BM_WriteText(benchmark::State& state) {
+  const std::vector<std::string> lines = logical_lines(body_text(true));
+  size_t bytes = 0;
+  for (const std::string& line : lines) bytes += line.size();
+  NullHost host;
+  RunState st(host);
+  if (state.range(0) == 1) st.opt_flags = OPT_LIBRARY;
+  st.pre_flag = false;
+  st.out_file = std::make_unique<OutStream>(std::make_unique<NullFile>());
+  for (auto _ : state) {
+    for (const std::string& line : lines) {
+      write_text(st, line, st.pre_flag ? WriteMode::CRLF : WriteMode::BR, CONVERT);
+    }
+    st.pre_flag = false;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_WriteText)->Arg(0)->Arg(1);
+
+// Body lines written straight from the reader's block, the path most bytes
+// of a log take (Arg as for BM_ReadLines).
+void BM_WriteBodyLines(benchmark::State& state) {
+  const std::string text = body_text(state.range(0) == 1);
+  NullHost host;
+  RunState st(host);
+  st.out_file = std::make_unique<OutStream>(std::make_unique<NullFile>());
+  size_t bytes = 0;
+  for (auto _ : state) {
+    for (std::string_view rest = text; !rest.empty();) {
+      size_t used = write_body_lines(st, rest);
+      if (used == 0) break;  // the last lines are left to the general path
+      bytes += used;
+      rest.remove_prefix(used);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_WriteBodyLines)->Arg(0)->Arg(1);
+
+// Headers of both date forms: fields, file name, post file, listing lines.
+void BM_ParsePostHeader(benchmark::State& state) {
+  LogGenerator gen(1, 1000);
+  std::vector<std::string> headers(1000);
+  size_t bytes = 0;
+  for (std::string& header : headers) {
+    gen.append_post(100, header);
+    header.resize(header.find("\r\n<blockquote>"));  // the two header lines
+    bytes += header.size();
+  }
+  NullHost host;
+  RunState st(host);
+  st.lst_file = std::make_unique<OutStream>(std::make_unique<NullFile>());
+  for (auto _ : state) {
+    for (const std::string& header : headers) {
+      st.post_buf = header;
+      benchmark::DoNotOptimize(parse_post_header(st));
+      st.out_file.reset();
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_ParsePostHeader);
+
+// A whole log cut in memory. Arg: the body bytes of a post.
+void BM_CutLog(benchmark::State& state) {
+  const size_t body = static_cast<size_t>(state.range(0));
+  const size_t posts = std::max<size_t>(1, kTextBytes / (body + 300));
+  LogGenerator gen(1, posts);
+  std::string log;
+  gen.append_preamble(log);
+  for (size_t i = 0; i < posts; ++i) gen.append_post(body, log);
+  gen.append_trailer(log);
+  NullHost host;
+  host.files["board.log"] = log;
+  RunState st(host);
+  st.in_path = "board.log";
+  for (auto _ : state) benchmark::DoNotOptimize(cut_log_file(st));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(BM_CutLog)->Arg(600)->Arg(500000);
+
+}  // namespace
+}  // namespace vantelle::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,90 @@
+// A set of paths kept compactly: the bytes of every path in one string, and
+// an open-addressing table of where each starts. A run remembers every post
+// file it created, which can be hundreds of thousands of short paths.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantelle {
+
+class PathSet {
+ public:
+  bool contains(std::string_view path) const {
+    return !slots_.empty() && slots_[find_slot(path, hash(path))] != 0;
+  }
+
+  // Adds `path` unless it is there already.
+  void insert(std::string_view path) {
+    if ((count_ + 1) * 4 > slots_.size() * 3) grow();
+    uint64_t h = hash(path);
+    uint64_t& slot = slots_[find_slot(path, h)];
+    if (slot != 0) return;
+    slot = make_slot(bytes_.size(), h);
+    append_length(path.size());
+    bytes_.append(path);
+    ++count_;
+  }
+
+  size_t size() const { return count_; }
+
+ private:
+  // A slot holds 1 + the offset of the path's entry in bytes_ in its low 40
+  // bits and the top 24 bits of the path's hash above them; 0 is empty.
+  static constexpr int kOffsetBits = 40;
+  static constexpr uint64_t kOffsetMask = (uint64_t{1} << kOffsetBits) - 1;
+
+  static uint64_t hash(std::string_view path) {
+    uint64_t h = 0xcbf29ce484222325ULL;  // FNV-1a
+    for (char c : path) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    return h;
+  }
+  static uint64_t make_slot(size_t offset, uint64_t h) {
+    return (h >> kOffsetBits << kOffsetBits) | (offset + 1);
+  }
+
+  // The slot that holds `path`, or the empty slot where it would go.
+  size_t find_slot(std::string_view path, uint64_t h) const {
+    size_t mask = slots_.size() - 1;
+    for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+      uint64_t slot = slots_[i];
+      if (slot == 0) return i;
+      if ((slot >> kOffsetBits) == (h >> kOffsetBits) && entry(slot) == path) return i;
+    }
+  }
+
+  // Entries are a length (seven bits a byte, low first) and the bytes.
+  void append_length(size_t n) {
+    for (; n >= 0x80; n >>= 7) bytes_.push_back(static_cast<char>(0x80 | (n & 0x7f)));
+    bytes_.push_back(static_cast<char>(n));
+  }
+  std::string_view entry(uint64_t slot) const {
+    size_t at = static_cast<size_t>((slot & kOffsetMask) - 1);
+    size_t n = 0;
+    for (int shift = 0;; shift += 7) {
+      unsigned char b = static_cast<unsigned char>(bytes_[at++]);
+      n |= static_cast<size_t>(b & 0x7f) << shift;
+      if (b < 0x80) break;
+    }
+    return std::string_view(bytes_).substr(at, n);
+  }
+
+  void grow() {
+    std::vector<uint64_t> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, 0);
+    for (uint64_t slot : old) {
+      if (slot == 0) continue;
+      std::string_view path = entry(slot);
+      slots_[find_slot(path, hash(path))] = slot;
+    }
+  }
+
+  std::string bytes_;
+  std::vector<uint64_t> slots_;  // a power of two in size, at most 3/4 full
+  size_t count_ = 0;
+};
+
+}  // namespace vantelle
