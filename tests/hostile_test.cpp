@@ -168,7 +168,7 @@ TEST(Hostile, BrokenShiftJisIsCarriedByteForByte) {
 // Two writer codes that name one directory in two spellings ("." and the
 // current directory, "w/" and "w"): the second post of the same name must be
 // appended to the file the first one created, not replace it.
-TEST(Hostile, DISABLED_OneFileReachedByTwoSpellingsKeepsBothPosts) {
+TEST(Hostile, OneFileReachedByTwoSpellingsKeepsBothPosts) {
   const std::string post1 = kHead1 + "\r\n" + kHead2 + "\r\n" + sjis("本文一") + "\r\n";
   const std::string post2 = sjis("<hr><b>題</b>　投稿者：<b>川端</b>") + "\r\n" + kHead2 + "\r\n" +
                             sjis("本文二") + "\r\n";

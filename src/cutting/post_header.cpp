@@ -125,7 +125,10 @@ int open_post_file(RunState& st) {
   st.out_path += st.base_name;
   st.out_path += (st.opt_flags & OPT_LIBRARY) ? ".HTM" : ".TXT";
 
-  bool seen = st.created_paths.contains(st.out_path);
+  // Two paths may reach one file (a writer directory "./", a file system
+  // that ignores case): the run remembers files by identity, not by name.
+  std::string id = st.host.file_identity(st.out_path);
+  bool seen = st.created_files.contains(id.empty() ? st.out_path : id);
   auto file = st.host.open_write(st.out_path, seen ? OpenMode::kAppend : OpenMode::kTruncate);
   if (!file) {
     st.out_file.reset();
@@ -133,7 +136,8 @@ int open_post_file(RunState& st) {
     st.host.print({"out_file open error !!\n"});
     return 0;
   }
-  st.created_paths.insert(st.out_path);
+  if (id.empty()) id = file->identity();
+  st.created_files.insert(id.empty() ? st.out_path : id);
   st.out_file = std::make_unique<OutStream>(std::move(file));
 
   std::string_view pad = padding(st.out_path, kListingWidth);

@@ -51,9 +51,10 @@ struct RunState {
 
   WriterList writer_list;
 
-  // Post files this run has created: a later post with the same path is
-  // appended to its file rather than replacing it.
-  PathSet created_paths;
+  // The post files this run has created, by identity (or by path where the
+  // host cannot tell): a later post for one of them is appended to it
+  // rather than replacing it.
+  PathSet created_files;
 
   // The result of the input file being cut: false once anything failed.
   bool file_ok = true;

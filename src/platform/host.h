@@ -31,6 +31,9 @@ class WriteFile {
   virtual bool write(const char* data, size_t size) = 0;
   // Closes the file; false when the close reported a failure.
   virtual bool close() = 0;
+  // Names the file itself, whatever path reached it: two open files with
+  // the same identity are one file. Empty when the host cannot tell.
+  virtual std::string identity() const { return {}; }
 };
 
 enum class OpenMode { kTruncate, kAppend };
@@ -50,6 +53,9 @@ class Host {
   // True exactly when `path` names an existing directory. Never prompts.
   virtual bool directory_exists(const std::string& path) = 0;
   virtual bool make_directory(const std::string& path) = 0;
+  // The identity of the existing file at `path` (as WriteFile::identity),
+  // or empty when there is none.
+  virtual std::string file_identity(const std::string& path) = 0;
 
   // The one console writer. Takes Shift-JIS text with "\n" line ends.
   virtual void console_write(std::string_view text) = 0;

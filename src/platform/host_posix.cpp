@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/posix_host.h"
 #include "platform/system_host.h"
@@ -53,12 +54,25 @@ class PosixReadFile : public ReadFile {
   off_t remaining_;  // only the bytes the file held at open are read
 };
 
+// A file's device and inode, as bytes.
+std::string identity_of(const struct stat& st) {
+  std::string id(sizeof st.st_dev + sizeof st.st_ino, '\0');
+  std::memcpy(id.data(), &st.st_dev, sizeof st.st_dev);
+  std::memcpy(id.data() + sizeof st.st_dev, &st.st_ino, sizeof st.st_ino);
+  return id;
+}
+
 class PosixWriteFile : public WriteFile {
  public:
   explicit PosixWriteFile(int fd) : fd_(fd) {}
   ~PosixWriteFile() override { close(); }
 
   bool write(const char* data, size_t size) override { return write_all(fd_, data, size); }
+
+  std::string identity() const override {
+    struct stat st;
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? identity_of(st) : std::string();
+  }
 
   bool close() override {
     if (fd_ < 0) return true;
@@ -77,8 +91,9 @@ class PosixWriteFile : public WriteFile {
 int open_without_waiting(const std::string& path, int flags, mode_t mode) {
   int fd = ::open(path.c_str(), flags | O_NONBLOCK, mode);
   if (fd < 0) return fd;
-  int status = ::fcntl(fd, F_GETFL);
-  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+  // F_SETFL takes the status flags of `flags` (O_APPEND, no O_NONBLOCK) and
+  // ignores the rest: one call, where reading the flags first would be two.
+  if (::fcntl(fd, F_SETFL, flags) < 0) {
     ::close(fd);
     return -1;
   }
@@ -134,6 +149,11 @@ std::vector<std::string> PosixHost::find_files(const std::string& pattern) {
 bool PosixHost::directory_exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string PosixHost::file_identity(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? identity_of(st) : std::string();
 }
 
 bool PosixHost::make_directory(const std::string& path) {

@@ -44,6 +44,15 @@ class Win32ReadFile : public ReadFile {
   ULONGLONG remaining_;  // only the bytes the file held at open are read
 };
 
+// The volume and file index of an open handle, as bytes; empty when the
+// system cannot tell.
+std::string identity_of(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(h, &info)) return {};
+  DWORD parts[] = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  return std::string(reinterpret_cast<const char*>(parts), sizeof parts);
+}
+
 class Win32WriteFile : public WriteFile {
  public:
   explicit Win32WriteFile(HANDLE h) : h_(h) {}
@@ -58,6 +67,10 @@ class Win32WriteFile : public WriteFile {
       size -= n;
     }
     return true;
+  }
+
+  std::string identity() const override {
+    return h_ == INVALID_HANDLE_VALUE ? std::string() : identity_of(h_);
   }
 
   bool close() override {
@@ -116,6 +129,15 @@ std::unique_ptr<WriteFile> Win32Host::open_write(const std::string& path, OpenMo
                     append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
   return std::make_unique<Win32WriteFile>(h);
+}
+
+std::string Win32Host::file_identity(const std::string& path) {
+  HANDLE h = ::CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  std::string id = identity_of(h);
+  ::CloseHandle(h);
+  return id;
 }
 
 std::vector<std::string> Win32Host::find_files(const std::string& pattern) {

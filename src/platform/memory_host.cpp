@@ -50,6 +50,7 @@ class MemoryWriteFile : public WriteFile {
     data_.append(data, std::min(size, room));
     return size <= room;
   }
+  std::string identity() const override { return path_; }
   bool close() override {
     bool failed = host_.next_call_fails(HostCall::kClose, path_, false);
     return !failed && !host_.fail_close;
@@ -96,12 +97,27 @@ bool MemoryHost::next_call_fails(HostCall kind, const std::string& path, bool re
   return true;
 }
 
+std::string normal_path(std::string_view path) {
+  std::string out = path.starts_with('/') ? "/" : "";
+  while (!path.empty()) {
+    size_t slash = std::min(path.find('/'), path.size());
+    std::string_view part = path.substr(0, slash);
+    if (!part.empty() && part != ".") {
+      if (!out.empty() && out.back() != '/') out += '/';
+      out += part;
+    }
+    path.remove_prefix(std::min(slash + 1, path.size()));
+  }
+  return out;
+}
+
 bool MemoryHost::parent_exists(const std::string& path) const {
   size_t slash = path.rfind('/');
   return slash == std::string::npos || dirs.count(path.substr(0, slash)) > 0;
 }
 
-std::unique_ptr<ReadFile> MemoryHost::open_read(const std::string& path) {
+std::unique_ptr<ReadFile> MemoryHost::open_read(const std::string& given) {
+  std::string path = normal_path(given);
   auto it = files.find(path);
   if (it == files.end() || fail_open.count(path)) return nullptr;
   if (next_call_fails(HostCall::kOpen, path, true)) return nullptr;
@@ -110,8 +126,9 @@ std::unique_ptr<ReadFile> MemoryHost::open_read(const std::string& path) {
   return std::make_unique<MemoryReadFile>(*this, path, it->second, fail_after);
 }
 
-std::unique_ptr<WriteFile> MemoryHost::open_write(const std::string& path, OpenMode mode) {
-  write_paths.insert(path);
+std::unique_ptr<WriteFile> MemoryHost::open_write(const std::string& given, OpenMode mode) {
+  write_paths.insert(given);
+  std::string path = normal_path(given);
   if (fail_open.count(path) || dirs.count(path) || !parent_exists(path)) return nullptr;
   if (next_call_fails(HostCall::kOpen, path, false)) return nullptr;
   std::string& data = files[path];
@@ -130,11 +147,21 @@ std::vector<std::string> MemoryHost::find_files(const std::string& pattern) {
   return found;
 }
 
-bool MemoryHost::make_directory(const std::string& path) {
-  mkdir_paths.insert(path);
+bool MemoryHost::make_directory(const std::string& given) {
+  mkdir_paths.insert(given);
+  std::string path = normal_path(given);
   if (files.count(path) || dirs.count(path) || !parent_exists(path)) return false;
   dirs.insert(path);
   return true;
+}
+
+bool MemoryHost::directory_exists(const std::string& path) {
+  return dirs.count(normal_path(path)) > 0;
+}
+
+std::string MemoryHost::file_identity(const std::string& path) {
+  std::string key = normal_path(path);
+  return files.count(key) ? key : std::string();
 }
 
 bool wildcard_match(std::string_view pattern, std::string_view name) {

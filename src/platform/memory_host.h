@@ -48,7 +48,8 @@ class MemoryHost : public Host {
   std::unique_ptr<ReadFile> open_read(const std::string& path) override;
   std::unique_ptr<WriteFile> open_write(const std::string& path, OpenMode mode) override;
   std::vector<std::string> find_files(const std::string& pattern) override;
-  bool directory_exists(const std::string& path) override { return dirs.count(path) > 0; }
+  bool directory_exists(const std::string& path) override;
+  std::string file_identity(const std::string& path) override;
   bool make_directory(const std::string& path) override;
   void console_write(std::string_view text) override { console.append(text); }
   bool is_switch_start(char c) const override { return c == '-'; }
@@ -65,6 +66,10 @@ class MemoryHost : public Host {
 
   size_t calls_[4] = {0, 0, 0, 0};
 };
+
+// `path` without "." components and repeated '/': paths that reach one
+// file in the in-memory host.
+std::string normal_path(std::string_view path);
 
 // Matches `name` against a pattern of '*' and '?', neither crossing a '/'.
 // Takes time proportional to the product of the two lengths at most.

@@ -21,6 +21,7 @@ class Win32Host : public Host {
   std::vector<std::string> find_files(const std::string& pattern) override;
   bool directory_exists(const std::string& path) override;
   bool make_directory(const std::string& path) override;
+  std::string file_identity(const std::string& path) override;
   void console_write(std::string_view text) override;
   void console_flush() override;
   bool is_switch_start(char c) const override { return c == '-' || c == '/'; }
