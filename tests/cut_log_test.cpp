@@ -124,3 +124,60 @@ TEST(CutFaults, OneFailedFileAmongGoodOnesGivesStatusOneWithoutUsage) {
 
 }  // namespace
 }  // namespace vantelle::test
+
+namespace vantelle::test {
+namespace {
+
+// Cuts `log` with body lines taken from the read block and again line by
+// line; both must leave the same bytes everywhere.
+void expect_block_bodies_match_lines(const std::string& log, const std::string& options) {
+  FileMap outcome[2];
+  std::string console[2];
+  for (int block = 0; block < 2; ++block) {
+    MemoryHost host;
+    host.files["a.log"] = log;
+    RunState st(host);
+    st.block_bodies = block == 1;
+    std::vector<std::string> args = {"vantelle"};
+    if (!options.empty()) args.push_back(options);
+    args.push_back("a.log");
+    run_vantelle(st, args);
+    outcome[block] = host.files;
+    console[block] = host.console;
+  }
+  EXPECT_EQ(outcome[0], outcome[1]);
+  EXPECT_EQ(console[0], console[1]);
+}
+
+TEST(BlockBodies, SameBytesAsCuttingLineByLine) {
+  const std::string head = kPost1.substr(0, kPost1.find(sjis("本文一")));
+  const std::string lines[] = {
+      "plain text",      "a<br>b<BR>c<Br>d<bR>e", "open <b tag<br>next",
+      "x &amp",          "x &lt;&gt;&quot;&",     "&nbsp; &#39; &;",
+      "<p>then more<p>", "a\rb\nc\r\nd",          "<hr",
+      "tail <",          sjis("全角＆テキスト"),
+  };
+  std::string many_entities;
+  for (int i = 0; i < 80; ++i) many_entities += "&amp;";
+  for (const char* options : {"", "-l"}) {
+    for (size_t pad = 0; pad < 70; ++pad) {
+      std::string body = std::string(pad, 'p');
+      for (const std::string& line : lines) body += line + "\r\n";
+      body += many_entities + "\r\n";
+      SCOPED_TRACE(std::string(options) + " pad " + std::to_string(pad));
+      expect_block_bodies_match_lines(head + body + kPost2, options);
+    }
+  }
+  // Line ends that fall on the boundary of the 256 KiB read block.
+  for (size_t shift = 0; shift < 8; ++shift) {
+    std::string body;
+    while (body.size() < 256 * 1024 - head.size() - 8 + shift) body += "0123456789&amp;<i>\r\n";
+    body.resize(256 * 1024 - head.size() - 4 + shift);
+    body += "\r\nx<br>\r\ny\r\n";
+    SCOPED_TRACE("shift " + std::to_string(shift));
+    expect_block_bodies_match_lines(head + body + kPost2, "");
+  }
+}
+
+}  // namespace
+}  // namespace vantelle::test

@@ -56,6 +56,10 @@ struct RunState {
   // rather than replacing it.
   PathSet created_files;
 
+  // Body lines may go from the read block to the post file in one pass;
+  // tests turn this off to hold that path to cutting line by line.
+  bool block_bodies = true;
+
   // The result of the input file being cut: false once anything failed.
   bool file_ok = true;
 };

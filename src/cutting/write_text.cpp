@@ -266,7 +266,7 @@ class BodyLineWriter {
 }  // namespace
 
 bool body_lines_writable(const RunState& st) {
-  return st.post_buf.empty() && !(st.opt_flags & OPT_COMMENT_CUT) &&
+  return st.block_bodies && st.post_buf.empty() && !(st.opt_flags & OPT_COMMENT_CUT) &&
          (!(st.opt_flags & OPT_LIBRARY) || st.pre_flag);
 }
 

@@ -377,6 +377,7 @@ CutOutcome run_cut(const CutInput& input) {
   CutOutcome out;
   {
     RunState st(host);
+    st.block_bodies = input.block_bodies;
     out.status = run_vantelle(st, argv);
   }
   out.console = std::move(host.console);
@@ -400,7 +401,12 @@ std::string check_cut(std::string_view bytes) {
   ListLoad load = load_list(input);
   std::string problem = check_paths(input, out, load);
   if (!problem.empty()) return problem;
-  if (!out.fault_fired) return check_clean(input, out);
+  if (!out.fault_fired) {
+    CutInput line_by_line = input;
+    line_by_line.block_bodies = false;
+    if (!(run_cut(line_by_line) == out)) return "body lines cut from the block differ from lines";
+    return check_clean(input, out);
+  }
   CutInput clean_input = input;
   clean_input.fault_nth = 0;
   return check_fault(input, run_cut(clean_input), out, load);

@@ -29,7 +29,8 @@ struct CutInput {
   std::string writer_list;
   std::vector<std::string> logs;  // the texts of a.log and, if present, b.log
   HostCall fault_call = HostCall::kOpen;
-  size_t fault_nth = 0;  // 0: no fault
+  size_t fault_nth = 0;      // 0: no fault
+  bool block_bodies = true;  // false: every line is cut on its own
 };
 
 // Arguments beyond these are dropped: each file argument may match the
