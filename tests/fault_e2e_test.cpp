@@ -25,19 +25,6 @@ namespace fs = std::filesystem;
 namespace vantelle::test {
 namespace {
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::string quoted(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 // A fresh directory `work/` to run the binary in, with a copy of the binary
 // beside it that any user may run. Removed at the end of the test.
 class Sandbox {
@@ -66,10 +53,10 @@ class Sandbox {
   // Runs the binary in work/ with LC_ALL=C, behind `prefix` (another user,
   // a time limit). Returns the console text; the exit status goes to `status`.
   std::string run(const std::vector<std::string>& args, const std::string& prefix = "") {
-    std::string command = "cd " + quoted(work().string()) + " && LC_ALL=C " + prefix + " " +
-                          quoted((root_ / "vantelle").string());
-    for (const std::string& arg : args) command += " " + quoted(arg);
-    command += " >" + quoted((root_ / "stdout").string()) + " 2>&1";
+    std::string command = "cd " + shell_quote(work().string()) + " && LC_ALL=C " + prefix + " " +
+                          shell_quote((root_ / "vantelle").string());
+    for (const std::string& arg : args) command += " " + shell_quote(arg);
+    command += " >" + shell_quote((root_ / "stdout").string()) + " 2>&1";
     int rc = std::system(command.c_str());
     status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     return read_file(root_ / "stdout");

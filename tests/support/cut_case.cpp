@@ -16,18 +16,11 @@ namespace fs = std::filesystem;
 
 namespace vantelle::test {
 
-namespace {
-
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
-}
-
-void write_file(const fs::path& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary);
-  out << data;
 }
 
 std::string shell_quote(const std::string& arg) {
@@ -40,6 +33,13 @@ std::string shell_quote(const std::string& arg) {
     }
   }
   return quoted + "'";
+}
+
+namespace {
+
+void write_file(const fs::path& path, const std::string& data) {
+  std::ofstream out(path, std::ios::binary);
+  out << data;
 }
 
 fs::path fresh_dir() {

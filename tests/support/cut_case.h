@@ -3,6 +3,7 @@
 // same rows run in-process on the in-memory host and as the built binary.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,6 +48,11 @@ bool windows_binary();
 
 // The files a case expects after its run: the inputs with the outputs on top.
 FileMap expected_files(const CutCase& c);
+
+// The bytes of the file at `path` (empty when it cannot be read).
+std::string read_file(const std::filesystem::path& path);
+// `arg` quoted for a POSIX shell.
+std::string shell_quote(const std::string& arg);
 
 // The banner line.
 std::string banner();
