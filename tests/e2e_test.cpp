@@ -75,26 +75,19 @@ std::string h2(const std::string& date) {
 std::vector<CutCase> Cases() {
   std::vector<CutCase> cases;
 
-  cases.push_back({"TextMode",
-                   {"board.log"},
-                   {{"board.log", board_log("\r\n")}},
-                   {{"C2415304.TXT", kPostA},
-                    {"10309151.TXT", kPostB},
-                    {"JUNK.TXT", kJunkText},
-                    {"LST.TXT", kLstText}},
-                   kConsoleText,
-                   0});
-
-  // Logs saved on today's servers end their lines in LF alone.
-  cases.push_back({"LfOnlyLog",
-                   {"board.log"},
-                   {{"board.log", board_log("\n")}},
-                   {{"C2415304.TXT", kPostA},
-                    {"10309151.TXT", kPostB},
-                    {"JUNK.TXT", kJunkText},
-                    {"LST.TXT", kLstText}},
-                   kConsoleText,
-                   0});
+  // Logs saved on today's servers end their lines in LF alone; both cut
+  // the same.
+  for (auto [name, end] : {std::pair{"TextMode", "\r\n"}, std::pair{"LfOnlyLog", "\n"}}) {
+    cases.push_back({name,
+                     {"board.log"},
+                     {{"board.log", board_log(end)}},
+                     {{"C2415304.TXT", kPostA},
+                      {"10309151.TXT", kPostB},
+                      {"JUNK.TXT", kJunkText},
+                      {"LST.TXT", kLstText}},
+                     kConsoleText,
+                     0});
+  }
 
   // Library pages: head, the header up to the name, a rule, the text after
   // the header's "<p>", then the body; "<br>" line ends until a "<p>" tag.

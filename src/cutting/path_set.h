@@ -1,6 +1,7 @@
-// A set of paths kept compactly: the bytes of every path in one string, and
-// an open-addressing table of where each starts. A run remembers every post
-// file it created, which can be hundreds of thousands of short paths.
+// A set of short byte strings (paths, file identities) kept compactly: the
+// bytes of every entry in one string, and an open-addressing table of where
+// each starts. A run remembers every post file it created, which can be
+// hundreds of thousands of them.
 #pragma once
 
 #include <cstdint>
