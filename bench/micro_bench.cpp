@@ -12,8 +12,8 @@
 #include "cutting/post_header.h"
 #include "cutting/run_state.h"
 #include "cutting/write_text.h"
+#include "io/line_reader.h"
 #include "log_gen.h"
-#include "platform/line_reader.h"
 #include "platform/memory_host.h"
 
 namespace vantelle::bench {

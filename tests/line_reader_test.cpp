@@ -1,6 +1,6 @@
 // Tests for the logical-line reader: which bytes end a line, how "<br>"
 // splits, and how the end of the file and read errors show.
-#include "platform/line_reader.h"
+#include "io/line_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests for the buffered output stream: what reaches the file, and how a
 // failed write or close shows at close.
-#include "platform/out_stream.h"
+#include "io/out_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "cutting/messages.h"
 #include "cutting/post_header.h"
 #include "cutting/write_text.h"
-#include "platform/byte_text.h"
-#include "platform/line_reader.h"
+#include "io/byte_text.h"
+#include "io/line_reader.h"
 
 namespace vantelle {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "cutting/path_set.h"
+#include "io/out_stream.h"
 #include "platform/host.h"
-#include "platform/out_stream.h"
 #include "writers/writer_list.h"
 
 namespace vantelle {

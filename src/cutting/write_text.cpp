@@ -1,8 +1,8 @@
 #include "cutting/write_text.h"
 
 #include "cutting/messages.h"
-#include "platform/byte_scan.h"
-#include "platform/byte_text.h"
+#include "io/byte_scan.h"
+#include "io/byte_text.h"
 
 namespace vantelle {
 

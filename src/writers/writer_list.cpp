@@ -1,7 +1,7 @@
 #include "writers/writer_list.h"
 
-#include "platform/byte_text.h"
-#include "platform/line_reader.h"
+#include "io/byte_text.h"
+#include "io/line_reader.h"
 #include "writers/normalize.h"
 
 namespace vantelle {

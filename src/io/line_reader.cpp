@@ -1,8 +1,8 @@
-#include "platform/line_reader.h"
+#include "io/line_reader.h"
 
 #include <cstddef>
 
-#include "platform/byte_scan.h"
+#include "io/byte_scan.h"
 
 namespace vantelle {
 

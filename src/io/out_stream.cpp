@@ -1,4 +1,4 @@
-#include "platform/out_stream.h"
+#include "io/out_stream.h"
 
 #include <vector>
 
