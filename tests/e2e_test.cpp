@@ -363,7 +363,7 @@ TEST(BinaryRun, AbsolutePathArgument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, CutCaseTest, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace vantelle::test

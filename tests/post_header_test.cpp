@@ -56,7 +56,7 @@ class PostHeaderTest : public ::testing::Test {
   RunState st;
 };
 
-TEST_F(PostHeaderTest, ReadsTheBoardsHeader) {
+TEST(PostHeaderRowTest, ReadsTheBoardsHeader) {
   struct Case {
     uint16_t opts;
     const char* path;
@@ -86,7 +86,7 @@ TEST_F(PostHeaderTest, ReadsTheBoardsHeader) {
   }
 }
 
-TEST_F(PostHeaderTest, FormsFileNameFromDate) {
+TEST(PostHeaderRowTest, FormsFileNameFromDate) {
   struct Case {
     std::string post_buf;
     std::string base_name;  // empty: no post file
@@ -257,7 +257,7 @@ TEST_F(PostHeaderTest, KeepsCrLfBodyLinesOnlyWhenPreAppears) {
   }
 }
 
-TEST_F(PostHeaderTest, WritesDebugLines) {
+TEST(PostHeaderRowTest, WritesDebugLines) {
   struct Case {
     std::string post_buf;
     std::string console;
