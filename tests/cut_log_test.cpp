@@ -69,6 +69,30 @@ TEST(CutFaults, FailingClosesAreEachReported) {
   EXPECT_EQ(run.status, 1);
 }
 
+// A post file held back by a comment is still the post's file: a failure
+// at its close, at the next post or at the end of the file, is reported
+// under that name.
+TEST(CutFaults, FailingCloseOfAHeldPostFileIsReportedAsThePostFile) {
+  const std::string held = "before\r\n" + kPost1 + sjis("＝＝＝＋＋＋＝＝＝\r\n感想\r\n");
+  struct Row {
+    const char* name;
+    std::string log;
+    std::string after;  // the console after the failure
+  };
+  for (const Row& row : {Row{"closed by the next post", held + kPost2, listing2()},
+                         Row{"closed by the end of the file", held, ""}}) {
+    SCOPED_TRACE(row.name);
+    FaultyRun run(row.log);
+    run.host.fail_call = HostCall::kClose;
+    run.host.fail_nth = 1;
+    run.cut({"vantelle", "-c", "a.log"});
+    EXPECT_EQ(run.host.nth_failed_path, "C2415304.TXT");
+    EXPECT_EQ(run.host.console, banner() + file_header("a.log") + listing1() +
+                                    "out_file write error !!\n" + row.after + usage());
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
 TEST(CutFaults, ReadErrorEndsTheFileAndWhatWasReadIsCut) {
   FaultyRun run;
   size_t cut_at = kLog.find(sjis("本文二")) + 2;  // inside the second post's body line

@@ -164,6 +164,21 @@ std::vector<CutCase> Cases() {
        banner() + file_header("a.log") + listing("C2422103.TXT", sjis("川端"), sjis("感想")),
        0});
 
+  // A post held back by a comment that runs to the end of its file is
+  // closed there: a separator in the next file finds no post to return to,
+  // and that file's text stays in JUNK.TXT.
+  cases.push_back(
+      {"HeldPostClosesAtEndOfFile",
+       {"-c", "a.log", "b.log"},
+       {{"a.log", head + join({sjis("本文"), sep, sjis("感想")})},
+        {"b.log", join({sjis("前書き"), sep, sjis("続き")})}},
+       {{"C2422103.TXT", head + join({sjis("本文")})},
+        {"JUNK.TXT", join({sep, sjis("感想"), "", sjis("前書き"), sep, sjis("続き"), ""})},
+        {"LST.TXT", lst_line("C2422103.TXT", sjis("川端"), sjis("感想"))}},
+       banner() + file_header("a.log") + listing("C2422103.TXT", sjis("川端"), sjis("感想")) +
+           file_header("b.log"),
+       0});
+
   // The end of a file closes its open post file, with its page footer; the
   // next file's text before its first post goes to JUNK.TXT.
   const std::string post_a = join({h1("甲", "森野"), h2("12月24日(木)15時30分45秒")});

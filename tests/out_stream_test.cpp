@@ -13,7 +13,10 @@
 namespace vantelle {
 namespace {
 
-// Larger than the stream's buffer, so such a write cannot just be buffered.
+// The stream's buffer, and the size from which a write bypasses it.
+constexpr size_t kBuffer = 1024 * 1024;
+constexpr size_t kDirect = 64 * 1024;
+// A write that goes to the file without being buffered.
 constexpr size_t kBig = 100 * 1024;
 
 std::unique_ptr<OutStream> open_stream(MemoryHost& host, const std::string& path) {
@@ -40,28 +43,67 @@ class FlakyFile : public WriteFile {
   int calls_ = 0;
 };
 
-TEST(OutStreamTest, WritesReachTheFileInOrder) {
+// Keeps what is written and the size of each write, so that a test sees
+// how the stream cut its text into writes.
+class RecordingFile : public WriteFile {
+ public:
+  RecordingFile(std::string& data, std::vector<size_t>& sizes) : data_(data), sizes_(sizes) {}
+  bool write(const char* data, size_t size) override {
+    data_.append(data, size);
+    sizes_.push_back(size);
+    return true;
+  }
+  bool close() override { return true; }
+
+ private:
+  std::string& data_;
+  std::vector<size_t>& sizes_;
+};
+
+std::vector<std::string> pieces(size_t count, size_t size) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < count; ++i) out.emplace_back(size, static_cast<char>('a' + i % 26));
+  return out;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(OutStreamTest, WritesReachTheFileInOrderInLargeBlocks) {
   struct Case {
     const char* name;
     std::vector<std::string> writes;
+    std::vector<size_t> file_writes;  // the sizes of the writes the file gets
   };
   const Case cases[] = {
-      {"nothing", {}},
-      {"small writes", {"ab", "", "cd\r\n"}},
-      {"one write larger than the buffer", {std::string(kBig, 'a')}},
-      {"small, large, small", {"head", std::string(kBig, 'b'), "tail"}},
-      {"buffer fills across writes", {std::string(40000, 'c'), std::string(40000, 'd'), "e"}},
+      {"nothing", {}, {}},
+      {"small writes", {"ab", "", "cd\r\n"}, {6}},
+      {"one write past the direct size", {std::string(kBig, 'a')}, {kBig}},
+      {"small, large, small", {"head", std::string(kBig, 'b'), "tail"}, {4, kBig, 4}},
+      {"just below the direct size", {std::string(kDirect - 1, 'c')}, {kDirect - 1}},
+      // 32 writes of 32 KiB fill the 1 MiB buffer to the last byte; the next
+      // byte finds no room and sends the full buffer.
+      {"the buffer fills exactly", pieces(32, kBuffer / 32) + pieces(1, 1), {kBuffer, 1}},
+      // A small write that no longer fits sends what is buffered and then
+      // waits in the emptied buffer for the writes after it.
+      {"a small write that does not fit",
+       pieces(16, kDirect - 1) + pieces(1, 100) + pieces(1, 4),
+       {16 * (kDirect - 1), 104}},
   };
   for (const Case& c : cases) {
-    MemoryHost host;
-    std::unique_ptr<OutStream> out = open_stream(host, "OUT.TXT");
+    std::string data;
+    std::vector<size_t> sizes;
+    OutStream out(std::make_unique<RecordingFile>(data, sizes));
     std::string want;
     for (const std::string& w : c.writes) {
-      out->write(w);
+      out.write(w);
       want += w;
     }
-    EXPECT_TRUE(out->close()) << c.name;
-    EXPECT_EQ(host.files["OUT.TXT"], want) << c.name;
+    EXPECT_TRUE(out.close()) << c.name;
+    EXPECT_EQ(data, want) << c.name;
+    EXPECT_EQ(sizes, c.file_writes) << c.name;
   }
 }
 
