@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cutting/body_lines.h"
 #include "cutting/cut_log.h"
 #include "cutting/post_header.h"
 #include "cutting/run_state.h"

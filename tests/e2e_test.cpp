@@ -91,9 +91,10 @@ std::vector<CutCase> Cases() {
 
   // Library pages: head, the header up to the name, a rule, the text after
   // the header's "<p>", then the body; "<br>" line ends until a "<p>" tag.
+  // Entities stay as the board wrote them.
   const std::string lib_a = page_top("C2415304") + kA1 + "\r\n<hr>" +
                             join({"\r\n<blockquote><pre>" + sjis("一行目"),
-                                  sjis("二行目 & 三</pre><p>"), "", "</blockquote>"}) +
+                                  sjis("二行目 &amp; 三</pre><p>"), "", "</blockquote>"}) +
                             kPageFooter;
   const std::string lib_b = page_top("10309151") + kB1 + "\r\n<hr>" +
                             join({"\r\n<blockquote>" + sjis("晴れ")}) + sjis("寒い<br>") +

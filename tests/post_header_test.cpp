@@ -48,7 +48,7 @@ class PostHeaderTest : public ::testing::Test {
   // Closes every stream so the files hold what was written.
   void close_all() {
     st.out_file.reset();
-    st.hold_file.reset();
+    st.comment_cut.hold_file.reset();
     st.lst_file.reset();
   }
 
@@ -66,7 +66,7 @@ TEST(PostHeaderRowTest, ReadsTheBoardsHeader) {
     RunState st(host);
     st.opt_flags = c.opts;
     st.lst_file = stream(host, "LST.TXT");
-    st.hold_file = stream(host, "HELD.TXT");
+    st.comment_cut.hold_file = stream(host, "HELD.TXT");
     st.post_buf = kExample;
     EXPECT_EQ(parse_post_header(st), 1);
     EXPECT_EQ(st.title_str, "Story");
@@ -75,7 +75,7 @@ TEST(PostHeaderRowTest, ReadsTheBoardsHeader) {
     EXPECT_EQ(st.base_name, "C2415304");
     EXPECT_EQ(st.out_path, c.path);
     EXPECT_NE(st.out_file, nullptr);
-    EXPECT_NE(st.hold_file, nullptr) << "a created post file leaves the held one alone";
+    EXPECT_NE(st.comment_cut.hold_file, nullptr) << "a created post file leaves the held one alone";
     EXPECT_EQ(st.body_ptr, kExample.find(sjis("投稿日")));
     EXPECT_EQ(st.comment_ptr, kExample.size());
     EXPECT_FALSE(st.pre_flag);
@@ -116,9 +116,15 @@ TEST(PostHeaderRowTest, FormsFileNameFromDate) {
       {kLead + " value=\"12 4153045\">", ""},
       // A month code that is a path separator forms no name.
       {kLead + " value=\"0/24153045\">", ""},
-      // The value form decides when present, even without a month.
+      // A value that names a file decides; one that names none gives way
+      // to a date written out after the name, from the same cursor.
       {kLead + " value=\"1124153045\">" + date, "B2415304"},
-      {kLead + " value=\"2024153045\">" + date, ""},
+      {kLead + " value=\"2024153045\">" + date, "C2415304"},
+      {kLead + " value=\"0/24153045\">" + date, "C2415304"},
+      {kLead + " value=\"1200000000\">" + date, "C2415304"},
+      {kLead + " value=\"12\">" + date, "C2415304"},
+      {kLead + date + " value of x", "C2415304"},
+      {kLead + " what value? " + sjis(" 12月24日（水）15時30分45秒"), ""},
       // "value" is matched in lower case only; before the name it is not seen.
       {kLead + " VALUE=\"0124153045\"" + date, "C2415304"},
       {"<b>Story</b> value=\"0124153045\" <b>Hanako</b>" + date, "C2415304"},
@@ -144,14 +150,14 @@ TEST(PostHeaderRowTest, FormsFileNameFromDate) {
     RunState st(host);
     st.lst_file = stream(host, "LST.TXT");
     st.out_file = stream(host, "OLD.TXT");
-    st.hold_file = stream(host, "HELD.TXT");
+    st.comment_cut.hold_file = stream(host, "HELD.TXT");
     st.base_name = "PREVIOUS";
     st.post_buf = c.post_buf;
     EXPECT_EQ(parse_post_header(st), 1) << c.post_buf;
     if (c.base_name.empty()) {
       EXPECT_EQ(st.base_name, "PREVIOUS") << c.post_buf;
       EXPECT_EQ(st.out_file, nullptr) << c.post_buf;
-      EXPECT_EQ(st.hold_file, nullptr) << c.post_buf;
+      EXPECT_EQ(st.comment_cut.hold_file, nullptr) << c.post_buf;
       EXPECT_EQ(host.console, "") << c.post_buf;
     } else {
       EXPECT_EQ(st.base_name, c.base_name) << c.post_buf;
@@ -291,10 +297,10 @@ TEST_F(PostHeaderTest, ReportsPostFileThatCannotBeCreated) {
   host.fail_open.insert("C2415304.TXT");
   st.opt_flags = OPT_DEBUG;
   st.out_file = stream(host, "OLD.TXT");
-  st.hold_file = stream(host, "HELD.TXT");
+  st.comment_cut.hold_file = stream(host, "HELD.TXT");
   EXPECT_EQ(parse(kExample), 0);
   EXPECT_EQ(st.out_file, nullptr);
-  EXPECT_EQ(st.hold_file, nullptr);
+  EXPECT_EQ(st.comment_cut.hold_file, nullptr);
   EXPECT_EQ(host.console,
             "out_file open error !!\n"
             "title_str = Story\nname_str  = Hanako\nmonth     = C\n"

@@ -58,21 +58,22 @@ Outcome run(const Start& s, const std::string& text, WriteMode mode, ConvertMode
   RunState st(host);
   st.opt_flags = s.opts;
   st.line_buf = s.line;
+  st.comment_cut.start_line(s.opts & OPT_COMMENT_CUT, st.line_buf);
   st.pre_flag = s.pre_flag;
   st.junk_file = stream(host, "JUNK.TXT");
   if (s.post == Post::kOpen) st.out_file = stream(host, "POST.TXT");
-  if (s.post == Post::kHeld) st.hold_file = stream(host, "POST.TXT");
+  if (s.post == Post::kHeld) st.comment_cut.hold_file = stream(host, "POST.TXT");
 
   write_text(st, text, mode, convert);
 
   Outcome o;
-  o.state = st.out_file && !st.hold_file    ? Post::kOpen
-            : !st.out_file && st.hold_file  ? Post::kHeld
-            : !st.out_file && !st.hold_file ? Post::kNone
-                                            : static_cast<Post>(-1);
+  o.state = st.out_file && !st.comment_cut.hold_file    ? Post::kOpen
+            : !st.out_file && st.comment_cut.hold_file  ? Post::kHeld
+            : !st.out_file && !st.comment_cut.hold_file ? Post::kNone
+                                                        : static_cast<Post>(-1);
   o.pre_flag = st.pre_flag;
   st.out_file.reset();
-  st.hold_file.reset();
+  st.comment_cut.hold_file.reset();
   st.junk_file.reset();
   o.junk = host.files["JUNK.TXT"];
   o.post = host.files["POST.TXT"];
@@ -149,7 +150,7 @@ TEST(WriteTextTest, ParagraphTagInLibraryModeEndsLineWithCrLf) {
       {OPT_LIBRARY, "<p >", WriteMode::BR, CONVERT, "<p ><br>", false},
       {OPT_LIBRARY, "</p><pre>", WriteMode::BR, CONVERT, "</p><pre><br>", false},
       // A tag made of entities, or one inside an entity name, is no tag.
-      {OPT_LIBRARY, "&lt;p&gt;", WriteMode::BR, CONVERT, "<p><br>", false},
+      {OPT_LIBRARY, "&lt;p&gt;", WriteMode::BR, CONVERT, "&lt;p&gt;<br>", false},
       {OPT_LIBRARY, "x&y <p>", WriteMode::BR, CONVERT, "x&y <p>;<br>", false},
       // Not without -l, and never in unconverted text.
       {0, "<p>", WriteMode::BR, CONVERT, "<p><br>", false},
@@ -161,6 +162,32 @@ TEST(WriteTextTest, ParagraphTagInLibraryModeEndsLineWithCrLf) {
     Outcome o = run(s, c.text, c.mode, c.convert);
     EXPECT_EQ(o.post, c.want) << "text " << c.text << " opts " << c.opts;
     EXPECT_EQ(o.pre_flag, c.pre_flag) << "text " << c.text << " opts " << c.opts;
+  }
+}
+
+// Library pages keep every entity as the board wrote it, known or not, so
+// that what it showed as text stays text; tags are read as in text mode.
+TEST(WriteTextTest, LibraryPagesKeepEntities) {
+  struct Case {
+    std::string text;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"a &lt;b&gt; c", "a &lt;b&gt; c\r\n"},
+      {"&quot;&QUOT;&amp;&Gt;&nbsp;", "&quot;&QUOT;&amp;&Gt;&nbsp;\r\n"},
+      {sjis("&lt;ねこ&gt;"), sjis("&lt;ねこ&gt;\r\n")},
+      // At the very end a known name gets its ';' back, as an unknown one.
+      {"x&amp", "x&amp;\r\n"},
+      {"x&", "x&;\r\n"},
+      {"&lt;hr&gt;<p>", "&lt;hr&gt;<p>\r\n"},
+      {"<a href=\"?a=1&amp;b=2\">&amp;", "<a href=\"?a=1&amp;b=2\">&amp;\r\n"},
+  };
+  for (const Case& c : cases) {
+    Start s;
+    s.opts = OPT_LIBRARY;
+    s.pre_flag = true;
+    Outcome o = run(s, c.text, WriteMode::CRLF, CONVERT);
+    EXPECT_EQ(o.post, c.want) << c.text;
   }
 }
 

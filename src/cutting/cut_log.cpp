@@ -1,5 +1,6 @@
 #include "cutting/cut_log.h"
 
+#include "cutting/body_lines.h"
 #include "cutting/messages.h"
 #include "cutting/post_header.h"
 #include "cutting/write_text.h"
@@ -45,9 +46,13 @@ void write_header(RunState& st) {
     if (st.body_ptr != kNone) header = header.substr(0, st.body_ptr);
     write_text(st, header, WriteMode::CRLF, CONVERT);
     write_text(st, "<hr>", WriteMode::NONE, NO_CONVERT);
-    if (st.comment_ptr != kNone) {
-      write_text(st, std::string_view(st.post_buf).substr(st.comment_ptr), WriteMode::CRLF,
-                 CONVERT);
+    // After the rule, the text after the header's "<p>"; with no "<p>", all
+    // of the header after the name, so that a first body line that shares
+    // the date's line is not lost.
+    size_t rest = st.comment_ptr;
+    if (rest == kNone && st.body_ptr < st.post_buf.size()) rest = st.body_ptr;
+    if (rest != kNone) {
+      write_text(st, std::string_view(st.post_buf).substr(rest), WriteMode::CRLF, CONVERT);
     }
     return;
   }
@@ -61,9 +66,11 @@ void write_header(RunState& st) {
 }
 
 // The header is complete: name and create the post file, write the header.
+// The header is the post's own text: a separator line that completes it
+// does not send it to JUNK.TXT.
 void complete_header(RunState& st) {
   if (parse_post_header(st) != 1) st.file_ok = false;
-  write_header(st);
+  st.comment_cut.outside_line([&] { write_header(st); });
   st.post_buf.clear();
 }
 
@@ -71,15 +78,7 @@ void complete_header(RunState& st) {
 void end_post(RunState& st) {
   if (st.opt_flags & OPT_LIBRARY) write_text(st, kPageFooter, WriteMode::NONE, NO_CONVERT);
   close_stream(st, st.out_file, "out_file");
-  close_stream(st, st.hold_file, "out_file");
-}
-
-void toggle_diversion(RunState& st) {
-  if (!st.hold_file) {
-    st.hold_file = std::move(st.out_file);
-  } else {
-    st.out_file = std::move(st.hold_file);
-  }
+  close_stream(st, st.comment_cut.hold_file, "out_file");
 }
 
 bool is_header_line(std::string_view line) {
@@ -109,7 +108,7 @@ bool open_streams(RunState& st, std::unique_ptr<ReadFile>& in_file) {
 }  // namespace
 
 void handle_line(RunState& st) {
-  if (line_is_comment_separator(st)) toggle_diversion(st);
+  st.comment_cut.start_line(st.opt_flags & OPT_COMMENT_CUT, st.line_buf);
 
   if (fold_starts_with(st.line_buf, "<hr>")) {
     // A header cut short by the next post is still written, not dropped.
@@ -129,6 +128,9 @@ void handle_line(RunState& st) {
     complete_header(st);
   }
 
+  // A separator line opens or closes a diversion only once its post's header
+  // is written: while a header is collected no post file is open.
+  if (st.comment_cut.separator_line()) st.comment_cut.toggle(st.out_file);
   bool br = !st.pre_flag && (st.opt_flags & OPT_LIBRARY);
   write_text(st, st.line_buf, br ? WriteMode::BR : WriteMode::CRLF, CONVERT);
 }
@@ -137,9 +139,10 @@ void end_of_input(RunState& st) {
   // The end of the file acts like a "<hr>" line for what is still open; the
   // last line is done with, so the separator test no longer applies to it.
   st.line_buf = {};
+  st.comment_cut.start_line(false, st.line_buf);
   if (header_has_lines(st)) complete_header(st);
   st.post_buf.clear();
-  if (st.out_file || st.hold_file) end_post(st);
+  if (st.out_file || st.comment_cut.hold_file) end_post(st);
 }
 
 int cut_log_file(RunState& st) {

@@ -97,15 +97,38 @@ void read_japanese_date(const std::string& buf, size_t cursor, char* month, std:
   for (size_t offset : {0, 1, 8, 9, 12, 13, 16, 17}) temp_str.push_back(byte_at(buf, p + offset));
 }
 
-void read_date(const std::string& buf, size_t cursor, char* month, std::string& temp_str) {
-  size_t value = buf.find("value", cursor);
-  if (value != kNone) {
-    read_value_date(buf, value, month, temp_str);
-  } else {
-    read_japanese_date(buf, cursor, month, temp_str);
-  }
-  // temp_str ends at its first NUL.
+// temp_str ends at its first NUL.
+void end_at_nul(std::string& temp_str) {
   temp_str.resize(std::min(temp_str.find('\0'), temp_str.size()));
+}
+
+// True when a date read as `month` and `temp_str` names a post file. A month
+// code that is a path separator would put the file elsewhere: it names none.
+bool names_file(const RunState& st, char month, const std::string& temp_str) {
+  return month != '\0' && !st.host.is_separator(month) && parse_decimal(temp_str) != 0;
+}
+
+// The date from the value attribute after the name, else from the date
+// written out. A "value" that names no file (a word in a first body line
+// that shares the header's last line, say) gives way to a date written out.
+void read_date(const RunState& st, size_t cursor, char* month, std::string& temp_str) {
+  const std::string& buf = st.post_buf;
+  size_t value = buf.find("value", cursor);
+  if (value == kNone) {
+    read_japanese_date(buf, cursor, month, temp_str);
+    end_at_nul(temp_str);
+    return;
+  }
+  read_value_date(buf, value, month, temp_str);
+  end_at_nul(temp_str);
+  if (names_file(st, *month, temp_str)) return;
+  char written_month = '\0';
+  std::string written;
+  read_japanese_date(buf, cursor, &written_month, written);
+  end_at_nul(written);
+  if (!names_file(st, written_month, written)) return;
+  *month = written_month;
+  temp_str = std::move(written);
 }
 
 // The blanks that right-align `text` in a field of `width` (none when it is
@@ -132,7 +155,7 @@ int open_post_file(RunState& st) {
   auto file = st.host.open_write(st.out_path, seen ? OpenMode::kAppend : OpenMode::kTruncate);
   if (!file) {
     st.out_file.reset();
-    st.hold_file.reset();
+    st.comment_cut.hold_file.reset();
     st.host.print({"out_file open error !!\n"});
     return 0;
   }
@@ -185,21 +208,20 @@ int parse_post_header(RunState& st) {
   if (cursor != kNone) cursor = read_name(st, cursor);
   if (cursor != kNone) {
     find_cut_points(st, cursor);
-    read_date(st.post_buf, cursor, &month, temp_str);
+    read_date(st, cursor, &month, temp_str);
   }
   size_t mail = st.post_buf.find("mailto:");
   if (mail != kNone) copy_until(st.post_buf, mail + 7, '"', st.mail_str);
   if (st.post_buf.find("pre") == kNone && st.post_buf.find("PRE") == kNone) st.pre_flag = false;
 
-  // A month code that is a path separator would put the file elsewhere.
-  if (month != '\0' && !st.host.is_separator(month) && parse_decimal(temp_str) != 0) {
+  if (names_file(st, month, temp_str)) {
     if (temp_str.size() > 7) temp_str.resize(7);
     st.base_name.assign(1, month);
     st.base_name += temp_str;
     result = open_post_file(st);
   } else {
     st.out_file.reset();
-    st.hold_file.reset();
+    st.comment_cut.hold_file.reset();
   }
 
   if (st.opt_flags & OPT_DEBUG) print_debug(st, month, temp_str);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "cutting/comment_cut.h"
 #include "cutting/path_set.h"
 #include "io/out_stream.h"
 #include "platform/host.h"
@@ -36,7 +37,7 @@ struct RunState {
   std::unique_ptr<OutStream> lst_file;   // LST.TXT, open during one input file
   std::unique_ptr<OutStream> junk_file;  // JUNK.TXT, open during one input file
   std::unique_ptr<OutStream> out_file;   // the current post file
-  std::unique_ptr<OutStream> hold_file;  // the post file held back by a comment diversion
+  CommentCut comment_cut;                // the comment diversion and its held post file
 
   std::string_view line_buf;  // the current logical line, where the reader holds it
   std::string post_buf;       // the header being collected; empty when none is

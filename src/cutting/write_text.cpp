@@ -1,6 +1,6 @@
 #include "cutting/write_text.h"
 
-#include "cutting/messages.h"
+#include "cutting/entities.h"
 #include "io/byte_scan.h"
 #include "io/byte_text.h"
 
@@ -8,28 +8,8 @@ namespace vantelle {
 
 namespace {
 
-struct Entity {
-  std::string_view name;
-  std::string_view replacement;
-};
-
-constexpr Entity kEntityTable[] = {
-    {"quot", "\""},
-    {"amp", "&"},
-    {"lt", "<"},
-    {"gt", ">"},
-};
-
 void put(OutStream* stream, std::string_view bytes) {
   if (stream) stream->write(bytes);
-}
-
-// The replacement of a known entity name, or null.
-const std::string_view* entity_replacement(std::string_view name) {
-  for (const Entity& entity : kEntityTable) {
-    if (fold_equal(name, entity.name)) return &entity.replacement;
-  }
-  return nullptr;
 }
 
 // The position of the first `stop` byte at or after `from`, or kNone.
@@ -40,10 +20,11 @@ size_t find_from(std::string_view text, size_t from) {
   return at == end ? kNone : static_cast<size_t>(at - text.data());
 }
 
-// Writes `text` with its entities decoded. Tags, unknown entities and the
-// text between them come out as they stand, so they are written in runs as
-// long as possible; only a decoded entity, a switch of the stream and an
-// entity or tag left open at the end break a run.
+// Writes `text` with its entities decoded (in text mode; library pages keep
+// them as the board wrote them, so what it showed as text stays text). Tags,
+// unknown entities and the text between them come out as they stand, so they
+// are written in runs as long as possible; only a decoded entity, a switch
+// of the stream and an entity or tag left open at the end break a run.
 class ConvertWriter {
  public:
   ConvertWriter(RunState& st, std::string_view text, OutStream* stream, WriteMode* mode)
@@ -79,7 +60,8 @@ class ConvertWriter {
     size_t semi = find_from<';'>(text_, mark + 1);
     std::string_view name =
         text_.substr(mark + 1, (semi == kNone ? text_.size() : semi) - mark - 1);
-    const std::string_view* replacement = entity_replacement(name);
+    const std::string_view* replacement =
+        (st_.opt_flags & OPT_LIBRARY) ? nullptr : entity_replacement(name);
     if (replacement) {
       flush(mark);
       put(stream_, *replacement);
@@ -97,10 +79,10 @@ class ConvertWriter {
     size_t close = find_from<'>'>(text_, mark + 1);
     std::string_view name =
         text_.substr(mark + 1, (close == kNone ? text_.size() : close) - mark - 1);
-    if ((st_.opt_flags & OPT_COMMENT_CUT) && st_.hold_file) {
+    if ((st_.opt_flags & OPT_COMMENT_CUT) && st_.comment_cut.hold_file) {
       // Any tag ends a diversion: the tag goes to the restored post file.
       flush(mark);
-      st_.out_file = std::move(st_.hold_file);
+      st_.comment_cut.give_back(st_.out_file);
       stream_ = st_.out_file.get();
     }
     if ((st_.opt_flags & OPT_LIBRARY) && fold_equal(name, "p")) {
@@ -120,174 +102,10 @@ class ConvertWriter {
   size_t run_ = 0;  // the start of the text not yet written
 };
 
-#ifdef VANTELLE_SSE2
-// Body lines straight from the reader's block: one pass over the bytes finds
-// the line ends (CR, LF, "<br>" in any letter case; the LF of a CR LF is no
-// line end) with the rules of LineReader and, within a line, its tags and
-// entities with the rules of ConvertWriter. A line's decoded entities are
-// noted and the line is written once its end is found, so a line that may
-// not end in the block is left whole to the general path.
-class BodyLineWriter {
- public:
-  BodyLineWriter(OutStream* out, std::string_view bytes)
-      : out_(out), begin_(bytes.data()), end_(bytes.data() + bytes.size()) {}
-
-  // Returns the bytes used.
-  size_t write() {
-    const char* line = begin_;
-    if (!takes_line(line)) return 0;
-    // Whole blocks that leave 3 bytes after them: a "<br>", a CR LF and
-    // the start of the next line can be looked at without a test.
-    ByteCursor<'\r', '\n', '>', '<', '&', ';'> stops(begin_,
-                                                     static_cast<size_t>(end_ - begin_) - 3);
-    while (const char* q = stops.next()) {
-      int ending = step(q);
-      if (ending == 0) continue;
-      if (ending < 0) break;
-      finish(line, q);
-      line = q + ending;
-      if (!takes_line(line)) break;
-      stops.skip_to(line);
-    }
-    return static_cast<size_t>(line - begin_);
-  }
-
- private:
-  enum class State { kText, kTag, kEntity };
-  // A decoded entity: the bytes [from, to) give way to `replacement`.
-  struct Piece {
-    const char* from;
-    const char* to;
-    const std::string_view* replacement;
-  };
-  static constexpr size_t kMaxPieces = 64;
-
-  static bool is_b(char c) { return c == 'b' || c == 'B'; }
-  static bool is_r(char c) { return c == 'r' || c == 'R'; }
-
-  // True when a line that begins at `line` is one to write here: enough of
-  // it is in the block to see that it does not begin with "<hr>".
-  bool takes_line(const char* line) const {
-    if (end_ - line < 4) return false;
-    return line[0] != '<' || !fold_starts_with(std::string_view(line, 4), "<hr>");
-  }
-
-  // Handles the byte at `q`. Returns how many bytes the line end there
-  // takes when `q` ends the line, -1 when the line cannot be written here,
-  // else 0.
-  int step(const char* q) {
-    switch (*q) {
-      case '\r':
-        return q[1] == '\n' ? 2 : 1;
-      case '\n':
-        return 1;
-      case '<':
-        // A "<br>" ends the line, whatever it stands in.
-        if (is_b(q[1]) && is_r(q[2]) && q[3] == '>') return 4;
-        if (state_ == State::kText) {
-          state_ = State::kTag;
-          mark_ = q;
-        }
-        return 0;
-      case '>':
-        if (state_ == State::kTag) state_ = State::kText;
-        return 0;
-      case '&':
-        if (state_ == State::kText) {
-          state_ = State::kEntity;
-          mark_ = q;
-        }
-        return 0;
-      default:  // ';'
-        if (state_ != State::kEntity) return 0;
-        state_ = State::kText;
-        if (const std::string_view* r = entity_replacement(name_after(mark_, q))) {
-          if (pieces_used_ == kMaxPieces) return -1;
-          pieces_[pieces_used_++] = {mark_, q + 1, r};
-        }
-        return 0;
-    }
-  }
-
-  static std::string_view name_after(const char* mark, const char* end) {
-    return std::string_view(mark + 1, static_cast<size_t>(end - mark - 1));
-  }
-
-  // Writes the line [line, end) and CR LF; the next line starts afresh.
-  void finish(const char* line, const char* end) {
-    if (state_ == State::kText && pieces_used_ == 0) {
-      out_->write(std::string_view(line, static_cast<size_t>(end - line)), "\r\n");
-    } else {
-      finish_converted(line, end);
-    }
-  }
-
-  // As finish, for a line with decoded entities or a tag or entity still
-  // open at its end, which is closed as ConvertWriter closes it.
-  void finish_converted(const char* line, const char* end) {
-    const char* run = line;
-    for (size_t i = 0; i < pieces_used_; ++i) {
-      out_->write(std::string_view(run, static_cast<size_t>(pieces_[i].from - run)));
-      out_->write(*pieces_[i].replacement);
-      run = pieces_[i].to;
-    }
-    std::string_view close;  // what closes a tag or entity left open
-    if (state_ == State::kEntity) {
-      const std::string_view* r = entity_replacement(name_after(mark_, end));
-      if (r) {
-        out_->write(std::string_view(run, static_cast<size_t>(mark_ - run)));
-        run = end;
-      }
-      close = r ? *r : ";";
-    } else if (state_ == State::kTag) {
-      close = ">";
-    }
-    std::string_view text(run, static_cast<size_t>(end - run));
-    if (close.empty()) {
-      out_->write(text, "\r\n");
-    } else {
-      out_->write(text, close);
-      out_->write("\r\n");
-    }
-    state_ = State::kText;
-    pieces_used_ = 0;
-  }
-
-  OutStream* out_;
-  const char* begin_;
-  const char* end_;
-  State state_ = State::kText;
-  const char* mark_ = nullptr;  // the '<' or '&' that opened the tag or entity
-  size_t pieces_used_ = 0;
-  Piece pieces_[kMaxPieces];
-};
-#endif
-
 }  // namespace
 
-bool body_lines_writable(const RunState& st) {
-  return st.block_bodies && st.post_buf.empty() && !(st.opt_flags & OPT_COMMENT_CUT) &&
-         (!(st.opt_flags & OPT_LIBRARY) || st.pre_flag);
-}
-
-size_t write_body_lines(RunState& st, std::string_view bytes) {
-#ifdef VANTELLE_SSE2
-  OutStream* out = st.out_file ? st.out_file.get() : st.junk_file.get();
-  return out ? BodyLineWriter(out, bytes).write() : 0;
-#else
-  (void)st;
-  (void)bytes;
-  return 0;  // every line takes the general path
-#endif
-}
-
-bool line_is_comment_separator(const RunState& st) {
-  return (st.opt_flags & OPT_COMMENT_CUT) && fold_starts_with(st.line_buf, kCommentSeparator);
-}
-
 void write_text(RunState& st, std::string_view text, WriteMode mode, ConvertMode convert) {
-  OutStream* stream = st.out_file ? st.out_file.get() : st.junk_file.get();
-  if (line_is_comment_separator(st)) stream = st.junk_file.get();
+  OutStream* stream = st.comment_cut.stream(st.out_file.get(), st.junk_file.get());
 
   if (convert == NO_CONVERT) {
     put(stream, text);

@@ -68,6 +68,22 @@ inline const char* find_first_byte_by_words(const char* p, const char* end) {
   return find_first_byte_by_bytes<Bytes...>(p, end);
 }
 
+// One bit for each of the 64 bytes at `p` that equals one of `Bytes`.
+template <char... Bytes>
+inline uint64_t block_mask(const char* p) {
+#ifdef VANTELLE_SSE2
+  return uint64_t{match_mask<Bytes...>(p)} | uint64_t{match_mask<Bytes...>(p + 16)} << 16 |
+         uint64_t{match_mask<Bytes...>(p + 32)} << 32 |
+         uint64_t{match_mask<Bytes...>(p + 48)} << 48;
+#else
+  uint64_t mask = 0;
+  for (int i = 0; i < 64; ++i) {
+    if (((p[i] == Bytes) || ...)) mask |= uint64_t{1} << i;
+  }
+  return mask;
+#endif
+}
+
 }  // namespace scan_detail
 
 // The first byte in [p, end) that equals one of `Bytes`, or `end`.
@@ -88,7 +104,6 @@ inline const char* find_first_byte(const char* p, const char* end) {
   return scan_detail::find_first_byte_by_words<Bytes...>(p, end);
 }
 
-#ifdef VANTELLE_SSE2
 // Yields, in order, the bytes that equal one of `Bytes` in the whole blocks
 // of 64 among the `size` bytes at `begin`. It tests a block at a time and
 // hands out its hits one by one, so text with many such bytes costs little
@@ -107,11 +122,7 @@ class ByteCursor {
       if (next_ >= limit_) return nullptr;
       block_ = next_;
       next_ += kBlock;
-      const char* p = begin_ + block_;
-      mask_ = uint64_t{scan_detail::match_mask<Bytes...>(p)} |
-              uint64_t{scan_detail::match_mask<Bytes...>(p + 16)} << 16 |
-              uint64_t{scan_detail::match_mask<Bytes...>(p + 32)} << 32 |
-              uint64_t{scan_detail::match_mask<Bytes...>(p + 48)} << 48;
+      mask_ = scan_detail::block_mask<Bytes...>(begin_ + block_);
     }
     const char* at = begin_ + block_ + std::countr_zero(mask_);
     mask_ &= mask_ - 1;
@@ -136,6 +147,4 @@ class ByteCursor {
   size_t next_ = 0;    // where the next block starts
   uint64_t mask_ = 0;  // one bit for each hit in the block not handed out yet
 };
-#endif
-
 }  // namespace vantelle
