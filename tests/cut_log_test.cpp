@@ -170,13 +170,19 @@ TEST(BlockBodies, SameBytesAsCuttingLineByLine) {
   };
   std::string many_entities;
   for (int i = 0; i < 80; ++i) many_entities += "&amp;";
+  // A header with "pre" keeps CR LF line ends in library pages, which then
+  // take the fast path from the first body line on.
+  std::string pre_head = head;
+  pre_head.insert(pre_head.find("<p>"), "<pre>");
   for (const char* options : {"", "-l"}) {
-    for (size_t pad = 0; pad < 70; ++pad) {
-      std::string body = std::string(pad, 'p');
-      for (const std::string& line : lines) body += line + "\r\n";
-      body += many_entities + "\r\n";
-      SCOPED_TRACE(std::string(options) + " pad " + std::to_string(pad));
-      expect_block_bodies_match_lines(head + body + kPost2, options);
+    for (const std::string& post_head : {head, pre_head}) {
+      for (size_t pad = 0; pad < 70; ++pad) {
+        std::string body = std::string(pad, 'p');
+        for (const std::string& line : lines) body += line + "\r\n";
+        body += many_entities + "\r\n";
+        SCOPED_TRACE(std::string(options) + " pad " + std::to_string(pad));
+        expect_block_bodies_match_lines(post_head + body + kPost2, options);
+      }
     }
   }
   // Line ends that fall on the boundary of the 256 KiB read block.
