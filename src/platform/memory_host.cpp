@@ -22,8 +22,10 @@ class MemoryReadFile : public ReadFile {
       return ReadStatus::kError;
     }
     if (pos_ >= fail_after_) return ReadStatus::kError;
-    if (pos_ >= length_) return ReadStatus::kEnd;
-    size_t n = std::min({size, length_ - pos_, fail_after_ - pos_});
+    // A file cut shorter since it was opened ends where it now ends.
+    size_t end = std::min(length_, data_.size());
+    if (pos_ >= end) return ReadStatus::kEnd;
+    size_t n = std::min({size, end - pos_, fail_after_ - pos_});
     std::copy_n(data_.data() + pos_, n, buf);
     pos_ += n;
     *got = n;
@@ -139,24 +141,28 @@ std::unique_ptr<WriteFile> MemoryHost::open_write(const std::string& given, Open
 }
 
 std::vector<std::string> MemoryHost::find_files(const std::string& pattern) {
-  if (files.count(pattern)) return {pattern};
+  if (!pattern.ends_with('/') && files.count(normal_path(pattern))) return {pattern};
   std::vector<std::string> found;
   for (const auto& [name, data] : files) {
-    if (wildcard_match(pattern, name)) found.push_back(name);
+    std::string spelled;
+    if (wildcard_match(pattern, name, &spelled)) found.push_back(spelled);
   }
+  std::sort(found.begin(), found.end());
   return found;
 }
 
 bool MemoryHost::make_directory(const std::string& given) {
   mkdir_paths.insert(given);
   std::string path = normal_path(given);
-  if (files.count(path) || dirs.count(path) || !parent_exists(path)) return false;
+  if (path.empty() || files.count(path) || dirs.count(path) || !parent_exists(path)) return false;
   dirs.insert(path);
   return true;
 }
 
 bool MemoryHost::directory_exists(const std::string& path) {
-  return dirs.count(normal_path(path)) > 0;
+  std::string key = normal_path(path);
+  // "" is where "." and "./" lead: the current directory.
+  return (key.empty() && !path.empty()) || dirs.count(key) > 0;
 }
 
 std::string MemoryHost::file_identity(const std::string& path) {
@@ -164,16 +170,31 @@ std::string MemoryHost::file_identity(const std::string& path) {
   return files.count(key) ? key : std::string();
 }
 
-bool wildcard_match(std::string_view pattern, std::string_view name) {
-  // '*' and '?' never cross a '/': match component by component.
+bool wildcard_match(std::string_view pattern, std::string_view name, std::string* spelled) {
+  // Like a directory search, the match keeps the pattern's own spelling of
+  // the way to the file: its "." parts and repeated '/'.
+  spelled->clear();
+  if (pattern.starts_with('/') != name.starts_with('/')) return false;
+  std::string_view rest = name;
   for (;;) {
-    size_t p_end = pattern.find('/');
-    size_t n_end = name.find('/');
-    if ((p_end == std::string_view::npos) != (n_end == std::string_view::npos)) return false;
-    if (!component_match(pattern.substr(0, p_end), name.substr(0, n_end))) return false;
-    if (p_end == std::string_view::npos) return true;
+    size_t p_end = std::min(pattern.find('/'), pattern.size());
+    std::string_view part = pattern.substr(0, p_end);
+    if (part.empty() || part == ".") {
+      if (p_end == pattern.size()) return false;  // a pattern that ends in '/' names no file
+      spelled->append(part).push_back('/');
+      pattern.remove_prefix(p_end + 1);
+      continue;
+    }
+    while (rest.starts_with('/')) rest.remove_prefix(1);
+    size_t n_end = std::min(rest.find('/'), rest.size());
+    if (!component_match(part, rest.substr(0, n_end))) return false;
+    spelled->append(rest.substr(0, n_end));
+    rest.remove_prefix(n_end);
+    if (p_end == pattern.size()) return rest.empty();
+    if (rest.empty()) return false;
+    spelled->push_back('/');
     pattern.remove_prefix(p_end + 1);
-    name.remove_prefix(n_end + 1);
+    rest.remove_prefix(1);
   }
 }
 

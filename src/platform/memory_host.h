@@ -71,8 +71,11 @@ class MemoryHost : public Host {
 // file in the in-memory host.
 std::string normal_path(std::string_view path);
 
-// Matches `name` against a pattern of '*' and '?', neither crossing a '/'.
-// Takes time proportional to the product of the two lengths at most.
-bool wildcard_match(std::string_view pattern, std::string_view name);
+// Matches the file `name` (a key of MemoryHost::files) against `pattern` of
+// '*' and '?', neither crossing a '/', in time proportional to the product
+// of the two lengths at most. The pattern may hold "." parts and repeated
+// '/'; on a match `*spelled` is the file's path as the pattern spells it, as
+// a directory search gives it ("./a.log" for "./*.log").
+bool wildcard_match(std::string_view pattern, std::string_view name, std::string* spelled);
 
 }  // namespace vantelle

@@ -1,0 +1,283 @@
+// What every host must do alike: one table of host operations and their
+// results, run against the in-memory host and against the system's host
+// (POSIX, or Windows under Wine) in a fresh directory. The in-memory host
+// stands in for the real ones in every whole-run test, so where it differs
+// from them those tests prove nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/memory_host.h"
+#include "platform/system_host.h"
+
+namespace fs = std::filesystem;
+
+namespace vantelle {
+namespace {
+
+// Writes `data` to `path` through the host; false when it could not.
+bool put(Host& host, const std::string& path, const std::string& data,
+         OpenMode mode = OpenMode::kTruncate) {
+  std::unique_ptr<WriteFile> file = host.open_write(path, mode);
+  if (!file) return false;
+  bool ok = file->write(data.data(), data.size());
+  return file->close() && ok;
+}
+
+// The rest of `file`, read `chunk` bytes at a time, with "<error>" after
+// it on a read error.
+std::string read_rest(ReadFile& file, size_t chunk = 4096) {
+  std::string text;
+  std::vector<char> buf(chunk);
+  size_t got = 0;
+  for (;;) {
+    ReadStatus status = file.read(buf.data(), buf.size(), &got);
+    if (status == ReadStatus::kEnd) return text;
+    if (status == ReadStatus::kError) return text + "<error>";
+    text.append(buf.data(), got);
+  }
+}
+
+std::string yes_no(bool b) {
+  return b ? "yes" : "no";
+}
+
+// The whole file at `path`, or "<none>" when it cannot be opened.
+std::string get(Host& host, const std::string& path) {
+  std::unique_ptr<ReadFile> file = host.open_read(path);
+  return file ? read_rest(*file) : "<none>";
+}
+
+// Writes `data` to `path`, then reads `read_path`: whether the write
+// succeeded, and what the read found.
+std::string written(Host& host, const std::string& read_path, const std::string& path,
+                    const std::string& data, OpenMode mode = OpenMode::kTruncate) {
+  std::string out = yes_no(put(host, path, data, mode));
+  return out + "[" + get(host, read_path) + "]";
+}
+
+std::string joined(std::vector<std::string> names) {
+  // The order of a directory search is the host's own.
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string& name : names) text += name + ";";
+  return text;
+}
+
+// A few files and directories that most rows look at.
+void lay_out(Host& host) {
+  put(host, "a.log", "alpha");
+  put(host, "b.log", "beta");
+  put(host, "c.txt", "gamma");
+  host.make_directory("sub");
+  host.make_directory("dir.log");
+  put(host, "sub/x.log", "inner");
+}
+
+struct Row {
+  const char* name;
+  std::function<std::string(Host&)> run;
+  std::string want;
+};
+
+const std::string kLong = [] {
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i) text += std::to_string(i) + (i % 7 ? " " : "\r\n");
+  return text;
+}();
+
+const Row kRows[] = {
+    // Opening, writing and reading.
+    {"write then read", [](Host& h) { return written(h, "f", "f", "text"); }, "yes[text]"},
+    {"truncate replaces",
+     [](Host& h) {
+       put(h, "f", "a long first text");
+       put(h, "f", "new");
+       return get(h, "f");
+     },
+     "new"},
+    {"append adds at the end",
+     [](Host& h) {
+       put(h, "f", "ab");
+       put(h, "f", "cd", OpenMode::kAppend);
+       return get(h, "f");
+     },
+     "abcd"},
+    {"append creates a missing file",
+     [](Host& h) { return written(h, "f", "f", "cd", OpenMode::kAppend); }, "yes[cd]"},
+    {"an empty file", [](Host& h) { return written(h, "f", "f", ""); }, "yes[]"},
+    {"a missing file does not open", [](Host& h) { return get(h, "none"); }, "<none>"},
+    {"a file of 300000 bytes read in pieces of 1000",
+     [](Host& h) {
+       put(h, "f", kLong);
+       std::unique_ptr<ReadFile> file = h.open_read("f");
+       return yes_no(file && read_rest(*file, 1000) == kLong);
+     },
+     "yes"},
+    {"after the end, the end again",
+     [](Host& h) {
+       put(h, "f", "x");
+       std::unique_ptr<ReadFile> file = h.open_read("f");
+       read_rest(*file);
+       char c;
+       size_t got = 7;
+       ReadStatus status = file->read(&c, 1, &got);
+       return yes_no(status == ReadStatus::kEnd && got == 0);
+     },
+     "yes"},
+    {"nothing written to a file after its open is read",
+     [](Host& h) {
+       put(h, "f", "first");
+       std::unique_ptr<ReadFile> file = h.open_read("f");
+       put(h, "f", " more", OpenMode::kAppend);
+       return read_rest(*file);
+     },
+     "first"},
+    {"a file cut short while read ends at its new end",
+     [](Host& h) {
+       put(h, "f", kLong);
+       std::unique_ptr<ReadFile> file = h.open_read("f");
+       std::vector<char> buf(100);
+       size_t got = 0;
+       file->read(buf.data(), buf.size(), &got);
+       put(h, "f", "0123456789");
+       return std::to_string(got) + "[" + read_rest(*file) + "]";
+     },
+     "100[]"},
+    {"a file emptied and rewritten before the first read",
+     [](Host& h) {
+       put(h, "f", kLong);
+       std::unique_ptr<ReadFile> file = h.open_read("f");
+       put(h, "f", "short");
+       return read_rest(*file);
+     },
+     "short"},
+    {"a file in a directory", [](Host& h) { return get(h, "sub/x.log"); }, "inner"},
+    {"a file in a missing directory cannot be written",
+     [](Host& h) { return written(h, "none/f", "none/f", "x"); }, "no[<none>]"},
+    {"a directory cannot be written", [](Host& h) { return yes_no(put(h, "sub", "x")); }, "no"},
+
+    // Paths that reach one file.
+    {"./a.log", [](Host& h) { return get(h, "./a.log"); }, "alpha"},
+    {"sub//x.log", [](Host& h) { return get(h, "sub//x.log"); }, "inner"},
+    {"./sub/./x.log written",
+     [](Host& h) { return written(h, "sub/x.log", "./sub/./x.log", "new"); }, "yes[new]"},
+
+    // The directory search.
+    {"find a plain name", [](Host& h) { return joined(h.find_files("a.log")); }, "a.log;"},
+    {"find ./a.log", [](Host& h) { return joined(h.find_files("./a.log")); }, "./a.log;"},
+    {"find sub//x.log", [](Host& h) { return joined(h.find_files("sub//x.log")); }, "sub//x.log;"},
+    {"find a pattern: files only", [](Host& h) { return joined(h.find_files("*.log")); },
+     "a.log;b.log;"},
+    {"find a pattern with ?", [](Host& h) { return joined(h.find_files("?.txt")); }, "c.txt;"},
+    {"find a pattern in a directory", [](Host& h) { return joined(h.find_files("sub/*.log")); },
+     "sub/x.log;"},
+    {"find a pattern after ./", [](Host& h) { return joined(h.find_files("./*.log")); },
+     "./a.log;./b.log;"},
+    {"find a directory", [](Host& h) { return joined(h.find_files("sub")); }, ""},
+    {"find a missing name", [](Host& h) { return joined(h.find_files("none.log")); }, ""},
+    {"find a pattern that matches nothing", [](Host& h) { return joined(h.find_files("*.none")); },
+     ""},
+    {"find nothing", [](Host& h) { return joined(h.find_files("")); }, ""},
+
+    // Directories.
+    {"directory_exists",
+     [](Host& h) {
+       std::string out;
+       for (const char* path : {"sub", "sub/", "./sub", ".", "a.log", "none", ""}) {
+         out += std::string(path) + "=" + yes_no(h.directory_exists(path)) + ";";
+       }
+       return out;
+     },
+     "sub=yes;sub/=yes;./sub=yes;.=yes;a.log=no;none=no;=no;"},
+    {"make_directory",
+     [](Host& h) {
+       std::string out = yes_no(h.make_directory("m"));
+       out += yes_no(h.directory_exists("m"));
+       out += yes_no(h.make_directory("m"));       // there already
+       out += yes_no(h.make_directory("a.log"));   // a file has the name
+       out += yes_no(h.make_directory("none/m"));  // no parent
+       out += written(h, "m/f", "m/f", "x");
+       return out;
+     },
+     "yesyesnononoyes[x]"},
+
+    // File identities.
+    {"one file by two paths",
+     [](Host& h) {
+       std::string id = h.file_identity("sub/x.log");
+       return yes_no(!id.empty() && h.file_identity("./sub//x.log") == id);
+     },
+     "yes"},
+    {"two files differ",
+     [](Host& h) { return yes_no(h.file_identity("a.log") != h.file_identity("b.log")); }, "yes"},
+    {"a missing file has none", [](Host& h) { return "[" + h.file_identity("none") + "]"; }, "[]"},
+    {"an open file has the identity of its path",
+     [](Host& h) {
+       std::unique_ptr<WriteFile> file = h.open_write("./new", OpenMode::kTruncate);
+       std::string id = file->identity();
+       return yes_no(!id.empty() && id == h.file_identity("new"));
+     },
+     "yes"},
+};
+
+enum class HostKind { kMemory, kSystem };
+
+const char* host_name(HostKind kind) {
+  return kind == HostKind::kMemory ? "Memory" : "System";
+}
+void PrintTo(HostKind kind, std::ostream* os) {
+  *os << host_name(kind);
+}
+
+class HostContract : public ::testing::TestWithParam<HostKind> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == HostKind::kMemory) return;
+    std::random_device rd;
+    root_ = fs::temp_directory_path() / ("vantelle-contract-" + std::to_string(rd()));
+    fs::create_directories(root_);
+    old_cwd_ = fs::current_path();
+  }
+  void TearDown() override {
+    if (root_.empty()) return;
+    fs::current_path(old_cwd_);
+    fs::remove_all(root_);
+  }
+
+  // A host with nothing in it: a fresh directory for the system's host.
+  std::unique_ptr<Host> fresh_host(int row) {
+    if (GetParam() == HostKind::kMemory) return std::make_unique<MemoryHost>();
+    fs::path dir = root_ / std::to_string(row);
+    fs::create_directory(dir);
+    fs::current_path(dir);
+    return make_system_host();
+  }
+
+  fs::path root_;
+  fs::path old_cwd_;
+};
+
+TEST_P(HostContract, EveryRowGivesItsResult) {
+  int index = 0;
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    std::unique_ptr<Host> host = fresh_host(index++);
+    lay_out(*host);
+    EXPECT_EQ(row.run(*host), row.want);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostContract,
+                         ::testing::Values(HostKind::kMemory, HostKind::kSystem),
+                         [](const auto& kind) { return host_name(kind.param); });
+
+}  // namespace
+}  // namespace vantelle
