@@ -46,6 +46,26 @@ log += post("連投失礼", "森野みどり", "midori@example.jp", jp(12, 25, "
             ["写真を貼り忘れました。"])
 log += post("連投失礼(2)", "森野みどり", "midori@example.jp", jp(12, 25, "金", 21, 0, 7),
             ["やはり貼れませんでした……。"])
+# A story board's shape: the date, "<p>" and the first story line share the
+# header's lines, and a comment block follows right after them (-c).
+log += ('<hr><font size=+1><b>山小屋の夜（最終回）</b></font>　投稿者：<b><a href="mailto:tsuki@example.jp">月影</a></b>'
+        ' <font size=-1>' + jp(12, 26, "土", 1, 30, 15) + '</font><p>' + NL +
+        '<blockquote><pre>　小屋の灯りが消えると、星が降ってきた。' + NL +
+        '＝＝＝＋＋＋＝＝＝' + NL + '作者より：最終回です。読んでくださってありがとう。' + NL +
+        '＝＝＝＋＋＋＝＝＝' + NL + '　（完）</pre></blockquote>' + NL)
+# The word "value" in a first body line that shares a header line, and no
+# "<p>" after the date: the date written out still names the file.
+log += ('<hr><font size=+1><b>GPS の設定</b></font>　投稿者：<b><a href="mailto:ken@example.jp">川端 健</a></b>' + NL +
+        '<font size=-1>　' + jp(12, 26, "土", 18, 20, 37) + '</font>' + NL +
+        '<blockquote><pre>高度の "offset value" はいくつにしていますか？' + NL +
+        '私は 0 のままです。</pre></blockquote>' + NL)
+# The date and the first body line on one line, no "<p>" at all.
+log += ('<hr><font size=+1><b>はじめまして</b></font>　投稿者：<b><a href="mailto:hana@example.jp">はなこ</a></b>'
+        ' ' + jp(12, 27, "日", 9, 5, 0) + '<blockquote><pre>はじめまして、はなこです。' + NL +
+        '来月から参加します。よろしくお願いします。</pre></blockquote>' + NL)
+# Entities the board showed as text: library pages keep them.
+log += post("&lt;速報&gt; 初雪", "森野みどり", "midori@example.jp", jp(12, 28, "月", 7, 15, 30),
+            ["高尾山で初雪です。", "&lt;b&gt; などのタグは書けません &amp; 写真は後で。"])
 log += post("来年の計画", "Ｙａｍａｄａ　Ｔａｒｏ", "taro@example.jp", val(1, 2, 10, 0, 59),
             ["初日の出は筑波山で。", "雪があれば軽アイゼンを。"])
 log += post("大晦日", "幹事 佐藤", "sato@example.jp", jp(12, 31, "木", 23, 59, 59),
