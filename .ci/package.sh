@@ -1,9 +1,10 @@
 # Checks the manual page, builds the Debian package and the archive from the
-# main build, installs the package, runs the installed tool on the example
+# main build, checks the package with lintian (any error or warning fails),
+# installs the package, runs the installed tool on the example
 # log, finds its manual page, and removes the package again.
 set -euo pipefail
 source .ci/lib.sh
-need_packages groff-base man-db dpkg-dev
+need_packages groff-base man-db dpkg-dev lintian
 
 echo "-- manual page lint"
 lint=$(groff -k -ww -z -Tutf8 -man docs/vantelle.1 2>&1)
@@ -16,7 +17,11 @@ echo "-- packages"
 (cd build && cpack -G DEB && cpack -G TGZ)
 deb=$(ls build/vantelle_*.deb)
 tar -tzf build/vantelle-*.tar.gz | grep -q 'bin/vantelle$'
-tar -tzf build/vantelle-*.tar.gz | grep -q 'share/man/man1/vantelle.1$'
+tar -tzf build/vantelle-*.tar.gz | grep -q 'share/man/man1/vantelle.1.gz$'
+
+echo "-- lintian"
+# Info tags (hardening hints) are shown but do not fail the check.
+lintian --fail-on error,warning --allow-root --display-info "$deb"
 
 echo "-- install, run, remove"
 dpkg -i "$deb"
