@@ -35,24 +35,14 @@ void PosixHost::open_console() {
   }
 }
 
-void PosixHost::console_write(std::string_view text) {
-  console_buf_.append(text);
-  if (console_buf_.size() >= kConsoleBufferSize) write_console(/*final=*/false);
-}
-
-void PosixHost::console_flush() {
-  write_console(/*final=*/true);
-}
-
-void PosixHost::write_console(bool final) {
+void PosixHost::write_console(const std::string& text, bool final) {
   if (converter_) {
     std::string converted;
-    converter_->convert(console_buf_, final, converted);
+    converter_->convert(text, final, converted);
     write_stdout(converted);
   } else {
-    write_stdout(console_buf_);
+    write_stdout(text);
   }
-  console_buf_.clear();
 }
 
 PosixHost::~PosixHost() {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "platform/sjis_bytes.h"
 #include "platform/win32_host.h"
 
 namespace vantelle {
@@ -23,12 +24,6 @@ constexpr wchar_t kReplacement = 0xFFFD;
 constexpr size_t kRunLimit = 64 * 1024;
 constexpr size_t kConsoleChunk = 8 * 1024;
 
-bool is_lead(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-bool is_trail(unsigned char c) {
-  return c >= 0x40 && c <= 0xFC && c != 0x7F;
-}
 // ASCII and the half-width katakana.
 bool is_single(unsigned char c) {
   return c < 0x80 || (c >= 0xA1 && c <= 0xDF);
@@ -50,7 +45,7 @@ void convert_run(std::string_view run, std::wstring& out) {
   // Some pair in the run does not convert: one character at a time.
   out.resize(at);
   for (size_t i = 0; i < run.size();) {
-    int len = is_lead(static_cast<unsigned char>(run[i])) ? 2 : 1;
+    int len = is_sjis_lead(static_cast<unsigned char>(run[i])) ? 2 : 1;
     wchar_t wide[2];
     int m = ::MultiByteToWideChar(kCp932, MB_ERR_INVALID_CHARS, run.data() + i, len, wide, 2);
     if (m > 0) {
@@ -123,10 +118,10 @@ void cp932_to_console(std::string_view text, bool final, std::string& pending, s
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (is_single(c)) {
       ++i;
-    } else if (is_lead(c) && i + 1 < text.size() &&
-               is_trail(static_cast<unsigned char>(text[i + 1]))) {
+    } else if (is_sjis_lead(c) && i + 1 < text.size() &&
+               is_sjis_trail(static_cast<unsigned char>(text[i + 1]))) {
       i += 2;
-    } else if (is_lead(c) && i + 1 == text.size() && !final) {
+    } else if (is_sjis_lead(c) && i + 1 == text.size() && !final) {
       pending.assign(1, text[i]);
       break;
     } else {
@@ -145,25 +140,15 @@ void cp932_to_console(std::string_view text, bool final, std::string& pending, s
   expand_line_ends(out, from);
 }
 
-void Win32Host::console_write(std::string_view text) {
-  console_buf_.append(text);
-  if (console_buf_.size() >= kConsoleBufferSize) write_console(/*final=*/false);
-}
-
-void Win32Host::console_flush() {
-  write_console(/*final=*/true);
-}
-
-void Win32Host::write_console(bool final) {
+void Win32Host::write_console(const std::string& text, bool final) {
   HANDLE h = static_cast<HANDLE>(stdout_);
   if (is_console_) {
     std::wstring wide;
-    cp932_to_console(console_buf_, final, pending_, wide);
+    cp932_to_console(text, final, pending_, wide);
     write_console_text(h, wide);
   } else {
-    write_bytes(h, console_buf_);
+    write_bytes(h, text);
   }
-  console_buf_.clear();
 }
 
 Win32Host::~Win32Host() {

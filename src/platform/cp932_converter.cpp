@@ -6,16 +6,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/sjis_bytes.h"
+
 namespace vantelle {
 
 namespace {
-
-bool is_lead(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-bool is_trail(unsigned char c) {
-  return c >= 0x40 && c <= 0xFC && c != 0x7F;
-}
 
 iconv_t as_iconv(void* cd) {
   return static_cast<iconv_t>(cd);
@@ -78,7 +73,7 @@ void Cp932Converter::convert(std::string_view text, bool final, std::string& out
   if (!final) {
     // Walk the characters to see whether the last byte starts one.
     size_t i = 0;
-    while (i < text.size()) i += is_lead(static_cast<unsigned char>(text[i])) ? 2 : 1;
+    while (i < text.size()) i += is_sjis_lead(static_cast<unsigned char>(text[i])) ? 2 : 1;
     if (i > text.size()) {
       char lead = text.back();
       text.remove_suffix(1);
@@ -103,8 +98,8 @@ void Cp932Converter::convert_complete(std::string_view text, std::string& out) {
     out.resize(written);
     out += replacement_;
     written = out.size();
-    bool pair = in_left >= 2 && is_lead(static_cast<unsigned char>(in[0])) &&
-                is_trail(static_cast<unsigned char>(in[1]));
+    bool pair = in_left >= 2 && is_sjis_lead(static_cast<unsigned char>(in[0])) &&
+                is_sjis_trail(static_cast<unsigned char>(in[1]));
     size_t skip = pair ? 2 : 1;
     in += skip;
     in_left -= skip;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/console_buffer.h"
 #include "platform/cp932_converter.h"
 #include "platform/host.h"
 
@@ -20,8 +21,8 @@ class PosixHost : public Host {
   bool directory_exists(const std::string& path) override;
   bool make_directory(const std::string& path) override;
   std::string file_identity(const std::string& path) override;
-  void console_write(std::string_view text) override;
-  void console_flush() override;
+  void console_write(std::string_view text) override { console_.append(text); }
+  void console_flush() override { console_.flush(); }
   bool is_switch_start(char c) const override { return c == '-'; }
   bool is_separator(char c) const override { return c == '/'; }
   char path_separator() const override { return '/'; }
@@ -30,11 +31,11 @@ class PosixHost : public Host {
   // Takes the locale from the environment and decides how console text
   // reaches the terminal.
   void open_console();
-  void write_console(bool final);
+  // Writes a piece of console text out; `final` when no text follows.
+  void write_console(const std::string& text, bool final);
 
-  // Console text is gathered and written in large pieces.
-  static constexpr size_t kConsoleBufferSize = 64 * 1024;
-  std::string console_buf_;
+  ConsoleBuffer console_{
+      [this](const std::string& text, bool final) { write_console(text, final); }};
   std::unique_ptr<Cp932Converter> converter_;  // null: bytes go out unchanged
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console_buffer.h"
 #include "platform/host.h"
 
 namespace vantelle {
@@ -22,18 +23,18 @@ class Win32Host : public Host {
   bool directory_exists(const std::string& path) override;
   bool make_directory(const std::string& path) override;
   std::string file_identity(const std::string& path) override;
-  void console_write(std::string_view text) override;
-  void console_flush() override;
+  void console_write(std::string_view text) override { console_.append(text); }
+  void console_flush() override { console_.flush(); }
   bool is_switch_start(char c) const override { return c == '-' || c == '/'; }
   bool is_separator(char c) const override { return c == '\\' || c == '/' || c == ':'; }
   char path_separator() const override { return '\\'; }
 
  private:
-  void write_console(bool final);
+  // Writes a piece of console text out; `final` when no text follows.
+  void write_console(const std::string& text, bool final);
 
-  // Console text is gathered and written in large pieces.
-  static constexpr size_t kConsoleBufferSize = 64 * 1024;
-  std::string console_buf_;
+  ConsoleBuffer console_{
+      [this](const std::string& text, bool final) { write_console(text, final); }};
   void* stdout_;         // the standard output handle
   bool is_console_;      // a real console gets wide characters, anything else bytes
   std::string pending_;  // a lead byte waiting for its trail byte

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "platform/sjis_bytes.h"
+
 namespace vantelle {
 
 namespace {
@@ -79,10 +81,6 @@ constexpr std::array<uint8_t, kSymbolLast - kSymbolFirst + 1> make_symbols() {
 
 constexpr std::array<uint8_t, kSymbolLast - kSymbolFirst + 1> kSymbols = make_symbols();
 
-inline bool is_lead(uint8_t b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 }  // namespace
 
 uint16_t half_width_of(uint16_t code) {
@@ -123,7 +121,7 @@ void to_half_width(std::string& text) {
   const size_t n = text.size();
   while (i < n) {
     const uint8_t lead = static_cast<uint8_t>(text[i]);
-    if (!is_lead(lead) || i + 1 == n) {
+    if (!is_sjis_lead(lead) || i + 1 == n) {
       text[out++] = text[i++];
       continue;
     }

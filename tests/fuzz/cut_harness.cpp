@@ -9,6 +9,7 @@
 
 #include "cutting/run_state.h"
 #include "driver/command_line.h"
+#include "platform/sjis_bytes.h"
 #include "writers/normalize.h"
 #include "writers/writer_list.h"
 
@@ -288,8 +289,7 @@ std::vector<std::string_view> units(std::string_view text) {
   std::vector<std::string_view> out;
   for (size_t i = 0; i < text.size();) {
     auto b = static_cast<unsigned char>(text[i]);
-    bool lead = (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
-    size_t n = lead && i + 1 < text.size() ? 2 : 1;
+    size_t n = is_sjis_lead(b) && i + 1 < text.size() ? 2 : 1;
     out.push_back(text.substr(i, n));
     i += n;
   }
