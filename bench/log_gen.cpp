@@ -1,13 +1,11 @@
 #include "log_gen.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <string_view>
 #include <vector>
+
+#include "support/sjis.h"
 
 namespace vantelle::bench {
 
@@ -56,30 +54,12 @@ constexpr const char* kEntities[] = {"&lt;", "&gt;", "&amp;", "&quot;", "&nbsp;"
 constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr size_t kSlotsPerDay = 24 * 60 * 6;
 
-std::string to_sjis(std::string_view utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    std::fprintf(stderr, "gen_log: no UTF-8 to CP932 conversion on this system\n");
-    std::exit(2);
-  }
-  std::string out(utf8.size() * 2 + 1, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  size_t in_left = utf8.size();
-  char* dst = out.data();
-  size_t out_left = out.size();
-  size_t r = iconv(cd, &in, &in_left, &dst, &out_left);
-  iconv_close(cd);
-  if (r == static_cast<size_t>(-1)) std::abort();
-  out.resize(out.size() - out_left);
-  return out;
-}
-
 // A word list in Shift-JIS.
 class Words {
  public:
   template <size_t N>
   explicit Words(const char* const (&utf8)[N]) {
-    for (const char* w : utf8) words_.push_back(to_sjis(w));
+    for (const char* w : utf8) words_.push_back(test::sjis(w));
   }
   const std::string& pick(Random& rng) const { return words_[rng.below(words_.size())]; }
   const std::string& at(size_t i) const { return words_[i]; }
@@ -92,10 +72,10 @@ struct Vocabulary {
   Words nouns{kNouns}, particles{kParticles}, predicates{kPredicates}, marks{kMarks};
   Words ascii{kAscii}, names{kNames}, titles{kTitles}, weekdays{kWeekdays};
   Words tagged{kTagged}, entities{kEntities};
-  std::string posted_by = to_sjis("　投稿者：");
-  std::string posted_on = to_sjis("　投稿日：");
-  std::string month = to_sjis("月"), day = to_sjis("日"), hour = to_sjis("時");
-  std::string minute = to_sjis("分"), second = to_sjis("秒"), re = "Re: ";
+  std::string posted_by = test::sjis("　投稿者：");
+  std::string posted_on = test::sjis("　投稿日：");
+  std::string month = test::sjis("月"), day = test::sjis("日"), hour = test::sjis("時");
+  std::string minute = test::sjis("分"), second = test::sjis("秒"), re = "Re: ";
   std::string quote = "&gt; ";
 };
 

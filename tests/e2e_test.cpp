@@ -16,12 +16,6 @@ void PrintTo(const CutCase& c, std::ostream* os) {
 
 namespace {
 
-std::string join(std::initializer_list<std::string> lines, const std::string& end = "\r\n") {
-  std::string text;
-  for (const std::string& line : lines) text += line + end;
-  return text;
-}
-
 // A small board log: text before the first post, a post dated in the
 // 月日(曜)時分秒 form, one dated by its value attribute, one without a date,
 // and the closing lines of the page.
@@ -351,12 +345,6 @@ std::vector<CutCase> Cases() {
 }
 
 class CutCaseTest : public ::testing::TestWithParam<CutCase> {};
-
-void expect_outcome(const CutCase& c, const RunResult& r) {
-  EXPECT_EQ(r.console, c.console);
-  EXPECT_EQ(r.status, c.status);
-  EXPECT_EQ(r.files, expected_files(c));
-}
 
 TEST_P(CutCaseTest, InMemory) {
   const CutCase& c = GetParam();

@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "fuzz/cut_harness.h"
+#include "support/cut_case.h"
 
 namespace fs = std::filesystem;
 
@@ -16,12 +15,7 @@ namespace {
 
 const fs::path kFuzzDir = fs::path(VANTELLE_EXAMPLES) / ".." / "tests" / "fuzz";
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using test::read_file;
 
 // The files of one corpus directory, in name order.
 std::vector<fs::path> corpus(const std::string& name) {

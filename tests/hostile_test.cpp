@@ -13,12 +13,6 @@
 namespace vantelle::test {
 namespace {
 
-std::string join(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
-  std::string text;
-  for (const std::string& line : lines) text += line + end;
-  return text;
-}
-
 std::string repeat(const std::string& piece, size_t times) {
   std::string text;
   text.reserve(piece.size() * times);

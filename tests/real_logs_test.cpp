@@ -303,18 +303,12 @@ std::vector<CutCase> Cases() {
 
 class RealLogTest : public ::testing::TestWithParam<CutCase> {};
 
-void expect_run(const CutCase& c, const RunResult& r) {
-  EXPECT_EQ(r.console, c.console);
-  EXPECT_EQ(r.status, c.status);
-  EXPECT_EQ(r.files, expected_files(c));
-}
-
 TEST_P(RealLogTest, InMemory) {
-  expect_run(GetParam(), run_in_memory(GetParam().args, GetParam().inputs));
+  expect_outcome(GetParam(), run_in_memory(GetParam().args, GetParam().inputs));
 }
 
 TEST_P(RealLogTest, Binary) {
-  expect_run(GetParam(), run_binary(GetParam().args, GetParam().inputs));
+  expect_outcome(GetParam(), run_binary(GetParam().args, GetParam().inputs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, RealLogTest, ::testing::ValuesIn(Cases()),

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 
 #include "cutting/run_state.h"
 #include "driver/command_line.h"
+#include "support/cut_case.h"
 #include "support/sjis.h"
 
 namespace fs = std::filesystem;
@@ -46,12 +46,7 @@ class Win32HostTest : public ::testing::Test {
   static void put(const std::string& name, const std::string& data) {
     std::ofstream(name, std::ios::binary) << data;
   }
-  static std::string get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
+  static std::string get(const std::string& name) { return test::read_file(name); }
   static std::string read_all(ReadFile& file) {
     std::string text;
     char buf[4];

@@ -13,12 +13,6 @@
 namespace vantelle::test {
 namespace {
 
-std::string join(std::initializer_list<std::string> lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 std::string post(const std::string& title, const std::string& name, const std::string& date) {
   return join({sjis("<hr><b>" + title + "</b>　投稿者：<b>" + name + "</b>"),
                sjis("<font>投稿日：" + date + "</font><p>"), sjis("本文")});
@@ -30,12 +24,6 @@ class WineRun : public ::testing::Test {
     if (!windows_binary()) GTEST_SKIP() << "VANTELLE_WINE_RUN names no Windows build";
   }
 };
-
-void expect_same_run(const RunResult& got, const RunResult& want) {
-  EXPECT_EQ(got.console, want.console);
-  EXPECT_EQ(got.status, want.status);
-  EXPECT_EQ(got.files, want.files);
-}
 
 TEST_F(WineRun, LibraryModeOverAWildcardTheProgramExpands) {
   const FileMap inputs = {{"a.log", post("雪", "森野", "12月24日(木)15時30分45秒")},

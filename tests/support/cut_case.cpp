@@ -1,5 +1,7 @@
 #include "support/cut_case.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +23,22 @@ std::string read_file(const fs::path& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+std::string join(const std::vector<std::string>& lines, const std::string& end) {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+void expect_same_run(const RunResult& got, const RunResult& want) {
+  EXPECT_EQ(got.console, want.console);
+  EXPECT_EQ(got.status, want.status);
+  EXPECT_EQ(got.files, want.files);
+}
+
+void expect_outcome(const CutCase& c, const RunResult& got) {
+  expect_same_run(got, RunResult{c.console, c.status, expected_files(c)});
 }
 
 std::string shell_quote(const std::string& arg) {

@@ -49,8 +49,15 @@ bool windows_binary();
 // The files a case expects after its run: the inputs with the outputs on top.
 FileMap expected_files(const CutCase& c);
 
+// Expects `got` to match `want`: console, status and every file.
+void expect_same_run(const RunResult& got, const RunResult& want);
+// Expects `got` to be the outcome the case describes.
+void expect_outcome(const CutCase& c, const RunResult& got);
+
 // The bytes of the file at `path` (empty when it cannot be read).
 std::string read_file(const std::filesystem::path& path);
+// The lines, each followed by `end`.
+std::string join(const std::vector<std::string>& lines, const std::string& end = "\r\n");
 // `arg` quoted for a POSIX shell.
 std::string shell_quote(const std::string& arg);
 
