@@ -2,11 +2,7 @@
 // real console gets it as wide characters converted from CP932, a
 // redirected handle (a file, a pipe) the Shift-JIS bytes unchanged. Lines
 // end in CR LF either way, the line end of the host.
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32_api.h"
 
 #include <algorithm>
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/bounded_read_file.h"
 #include "platform/posix_host.h"
 #include "platform/system_host.h"
 
@@ -29,29 +30,25 @@ bool write_all(int fd, const char* data, size_t size) {
   return true;
 }
 
-class PosixReadFile : public ReadFile {
+class PosixReadFile : public BoundedReadFile {
  public:
-  PosixReadFile(int fd, off_t length) : fd_(fd), remaining_(length) {}
+  PosixReadFile(int fd, off_t length)
+      : BoundedReadFile(length > 0 ? static_cast<uint64_t>(length) : 0), fd_(fd) {}
   ~PosixReadFile() override { ::close(fd_); }
 
-  ReadStatus read(char* buf, size_t size, size_t* got) override {
-    *got = 0;
-    if (remaining_ <= 0) return ReadStatus::kEnd;
-    if (static_cast<off_t>(size) > remaining_) size = static_cast<size_t>(remaining_);
+ private:
+  ReadStatus read_some(char* buf, size_t size, size_t* got) override {
     for (;;) {
       ssize_t n = ::read(fd_, buf, size);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return ReadStatus::kError;
       if (n == 0) return ReadStatus::kEnd;
-      remaining_ -= n;
       *got = static_cast<size_t>(n);
       return ReadStatus::kData;
     }
   }
 
- private:
   int fd_;
-  off_t remaining_;  // only the bytes the file held at open are read
 };
 
 // A file's device and inode, as bytes.

@@ -1,14 +1,11 @@
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32_api.h"
 
 #include <direct.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "platform/bounded_read_file.h"
 #include "platform/system_host.h"
 #include "platform/win32_host.h"
 
@@ -21,27 +18,22 @@ constexpr size_t kMaxChunk = 1u << 30;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-class Win32ReadFile : public ReadFile {
+class Win32ReadFile : public BoundedReadFile {
  public:
-  Win32ReadFile(HANDLE h, ULONGLONG length) : h_(h), remaining_(length) {}
+  Win32ReadFile(HANDLE h, ULONGLONG length) : BoundedReadFile(length), h_(h) {}
   ~Win32ReadFile() override { ::CloseHandle(h_); }
 
-  ReadStatus read(char* buf, size_t size, size_t* got) override {
-    *got = 0;
-    if (remaining_ == 0) return ReadStatus::kEnd;
-    size = static_cast<size_t>(std::min<ULONGLONG>({size, remaining_, kMaxChunk}));
+ private:
+  ReadStatus read_some(char* buf, size_t size, size_t* got) override {
     DWORD n = 0;
-    if (!::ReadFile(h_, buf, static_cast<DWORD>(size), &n, nullptr)) return ReadStatus::kError;
-    // A file cut shorter since it was opened ends where it now ends.
+    DWORD chunk = static_cast<DWORD>(std::min(size, kMaxChunk));
+    if (!::ReadFile(h_, buf, chunk, &n, nullptr)) return ReadStatus::kError;
     if (n == 0) return ReadStatus::kEnd;
-    remaining_ -= n;
     *got = n;
     return ReadStatus::kData;
   }
 
- private:
   HANDLE h_;
-  ULONGLONG remaining_;  // only the bytes the file held at open are read
 };
 
 // The volume and file index of an open handle, as bytes; empty when the

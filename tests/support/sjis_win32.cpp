@@ -1,10 +1,6 @@
 #include "support/sjis.h"
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32_api.h"
 
 #include <cstdio>
 #include <cstdlib>
