@@ -9,11 +9,6 @@
 
 namespace vantelle::test {
 
-// Names a row in test output instead of dumping its bytes.
-void PrintTo(const CutCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 namespace {
 
 // A small board log: text before the first post, a post dated in the
@@ -48,15 +43,6 @@ const std::string kLstText = lst_line("C2415304.TXT", sjis("森野"), sjis("雪�
 const std::string kConsoleText = banner() + file_header("board.log") +
                                  listing("C2415304.TXT", sjis("森野"), sjis("雪の日")) +
                                  listing("10309151.TXT", sjis("川端"), sjis("初詣"));
-
-const std::string kPageHead =
-    "</title></head>\r\n<body BACKGROUND=\"../quarn_bg1.gif\" bgcolor=\"#ffffff\" "
-    "text=\"#008000\"  LINK=\"#ff0000\" VLINK=\"#ff0000\">\r\n<p>\r\n\r\n\r\n";
-const std::string kPageFooter = "<hr>\r\n</body></html>\r\n\r\n";
-
-std::string page_top(const std::string& title) {
-  return "<html><head><title>" + title + kPageHead;
-}
 
 // A post's first header line, and its date line.
 std::string h1(const std::string& title, const std::string& name) {

@@ -10,24 +10,7 @@
 
 namespace vantelle::test {
 
-// Names a row in test output instead of dumping its bytes.
-void PrintTo(const CutCase& c, std::ostream* os);
-
 namespace {
-
-std::string crlf(std::initializer_list<std::string> lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-const std::string kPageFooter = "<hr>\r\n</body></html>\r\n\r\n";
-
-std::string page_top(const std::string& title) {
-  return "<html><head><title>" + title +
-         "</title></head>\r\n<body BACKGROUND=\"../quarn_bg1.gif\" bgcolor=\"#ffffff\" "
-         "text=\"#008000\"  LINK=\"#ff0000\" VLINK=\"#ff0000\">\r\n<p>\r\n\r\n\r\n";
-}
 
 // A post's first header line (up to the name) and its date line.
 std::string h1(const std::string& title, const std::string& name) {
@@ -52,17 +35,17 @@ const std::string kStoryA1 = sjis(
     "<hr><font size=+1><b>連載 第三回</b></font>　投稿者：<b>月影</b> <font size=-1>"
     "投稿日：05月23日(日)01時30分15秒</font><p>");
 const std::string kStoryA2 = sjis("<blockquote><pre>　朝、灯台の灯は消された。");
-const std::string kStoryA = crlf({kStoryA1, kStoryA2, kSep, sjis("作者より：最終回です。"), kSep,
+const std::string kStoryA = join({kStoryA1, kStoryA2, kSep, sjis("作者より：最終回です。"), kSep,
                                   sjis("　（完）</pre></blockquote>")});
 // The separator as the very first body line.
-const std::string kStoryB = crlf({h1("あとがき", "月影"), h2("05月24日(月)01時30分15秒"), kSep,
+const std::string kStoryB = join({h1("あとがき", "月影"), h2("05月24日(月)01時30分15秒"), kSep,
                                   sjis("感想ありがとう"), kSep, sjis("本文")});
 // A tag on the separator line ends the diversion it opens at that tag.
-const std::string kStoryC = crlf({h1("注記", "月影"), h2("05月25日(火)01時30分15秒"),
+const std::string kStoryC = join({h1("注記", "月影"), h2("05月25日(火)01時30分15秒"),
                                   kSep + sjis("<i>注</i>"), sjis("注の本文"), kSep, sjis("残り")});
 // Two diversions in one post.
 const std::string kStoryD =
-    crlf({h1("二つ", "月影"), h2("05月26日(水)01時30分15秒"), sjis("本文1"), kSep, sjis("感想1"),
+    join({h1("二つ", "月影"), h2("05月26日(水)01時30分15秒"), sjis("本文1"), kSep, sjis("感想1"),
           kSep, sjis("本文2"), kSep, sjis("感想2"), kSep, sjis("本文3")});
 
 std::string story_log() {
@@ -86,10 +69,10 @@ std::string story_lst(const std::string& ext) {
 // What every post of the story log sends to JUNK.TXT: each block from a
 // separator to the next. The opening separator line of post C ends at its
 // tag, which goes to the post file with the rest of the line.
-const std::string kStoryJunk = crlf({kSep, sjis("作者より：最終回です。"), kSep}) +
-                               crlf({kSep, sjis("感想ありがとう"), kSep}) + kSep +
-                               crlf({kSep, sjis("残り")}) +
-                               crlf({kSep, sjis("感想1"), kSep, kSep, sjis("感想2"), kSep});
+const std::string kStoryJunk = join({kSep, sjis("作者より：最終回です。"), kSep}) +
+                               join({kSep, sjis("感想ありがとう"), kSep}) + kSep +
+                               join({kSep, sjis("残り")}) +
+                               join({kSep, sjis("感想1"), kSep, kSep, sjis("感想2"), kSep});
 
 void add_comment_cut_rows(std::vector<CutCase>& cases) {
   // Text files: the header with a line end after its last '>', so the
@@ -98,13 +81,13 @@ void add_comment_cut_rows(std::vector<CutCase>& cases) {
                    {"-c", "story.log"},
                    {{"story.log", story_log()}},
                    {{"52301301.TXT",
-                     crlf({kStoryA1, sjis("<blockquote><pre>"), sjis("　朝、灯台の灯は消された。"),
+                     join({kStoryA1, sjis("<blockquote><pre>"), sjis("　朝、灯台の灯は消された。"),
                            sjis("　（完）</pre></blockquote>")})},
                     {"52401301.TXT",
-                     crlf({h1("あとがき", "月影"), h2("05月24日(月)01時30分15秒"), sjis("本文")})},
-                    {"52501301.TXT", crlf({h1("注記", "月影"), h2("05月25日(火)01時30分15秒"),
+                     join({h1("あとがき", "月影"), h2("05月24日(月)01時30分15秒"), sjis("本文")})},
+                    {"52501301.TXT", join({h1("注記", "月影"), h2("05月25日(火)01時30分15秒"),
                                            sjis("<i>注</i>"), sjis("注の本文")})},
-                    {"52601301.TXT", crlf({h1("二つ", "月影"), h2("05月26日(水)01時30分15秒"),
+                    {"52601301.TXT", join({h1("二つ", "月影"), h2("05月26日(水)01時30分15秒"),
                                            sjis("本文1"), sjis("本文2"), sjis("本文3"), ""})},
                     {"JUNK.TXT", kStoryJunk},
                     {"LST.TXT", story_lst(".TXT")}},
@@ -125,11 +108,11 @@ void add_comment_cut_rows(std::vector<CutCase>& cases) {
          page_top("52301301") +
              sjis(
                  "<hr><font size=+1><b>連載 第三回</b></font>　投稿者：<b>月影</b> <font size=-1>") +
-             "\r\n<hr>" + crlf({"", kStoryA2, sjis("　（完）</pre></blockquote>")}) + kPageFooter},
+             "\r\n<hr>" + join({"", kStoryA2, sjis("　（完）</pre></blockquote>")}) + kPageFooter},
         {"52401301.HTM", page_head_b + sjis("本文<br>") + kPageFooter},
         {"52501301.HTM", page_head_c + sjis("<i>注</i><br>") + sjis("注の本文<br>")},
         {"52601301.HTM", page_head_d + sjis("本文1<br>本文2<br>本文3<br><br>") + kPageFooter},
-        {"JUNK.TXT", kPageFooter + crlf({kSep, sjis("作者より：最終回です。"), kSep}) + br(kSep) +
+        {"JUNK.TXT", kPageFooter + join({kSep, sjis("作者より：最終回です。"), kSep}) + br(kSep) +
                          sjis("感想ありがとう<br>") + br(kSep) + kSep + br(kSep) +
                          sjis("残り<br>") + kPageFooter + br(kSep) + sjis("感想1<br>") + br(kSep) +
                          br(kSep) + sjis("感想2<br>") + br(kSep)},
@@ -157,14 +140,14 @@ const std::string kChatG3 = sjis("<blockquote><pre>the value is 5");
 const std::string kChatG4 = sjis("です。</pre></blockquote>");
 
 std::string chat_log() {
-  return crlf({kChatE1, kChatE2, kChatE3, kChatE4, kChatF1, kChatF2, kChatF3, kChatG1, kChatG2,
+  return join({kChatE1, kChatE2, kChatE3, kChatE4, kChatF1, kChatF2, kChatF3, kChatG1, kChatG2,
                kChatG3, kChatG4});
 }
 
 // A text file of a header whose last line is "<blockquote><pre>" and text:
 // a line end after the last '>', then the body.
 std::string after_pre(std::initializer_list<std::string> lines) {
-  std::string post = crlf(lines);
+  std::string post = join(lines);
   size_t pre = post.rfind("<pre>") + 5;
   return post.substr(0, pre) + "\r\n" + post.substr(pre);
 }
@@ -246,7 +229,7 @@ const std::string kNoP1 = sjis(
 const std::string kNoP2 = sjis("よろしく</pre></blockquote>");
 
 std::string entity_log() {
-  return crlf({kEntH1, kEntH2, kEntBody1, kEntBody2, kNoP1, kNoP2});
+  return join({kEntH1, kEntH2, kEntBody1, kEntBody2, kNoP1, kNoP2});
 }
 
 void add_entity_rows(std::vector<CutCase>& cases) {
@@ -268,7 +251,7 @@ void add_entity_rows(std::vector<CutCase>& cases) {
        {"ent.log"},
        {{"ent.log", entity_log()}},
        {{"C2610000.TXT",
-         crlf({sjis("<hr><font size=+1><b><b>太字</b>の書き方</b></font>　投稿者：<b><ねこ></b>"),
+         join({sjis("<hr><font size=+1><b><b>太字</b>の書き方</b></font>　投稿者：<b><ねこ></b>"),
                kEntH2, sjis("リンク：<a href=\"x.cgi?a=1&amp;b=2\">例</a> & \"引用\""),
                sjis("<hr>は罫線です<p>")})},
         {"C2509000.TXT", after_pre({kNoP1, kNoP2}) + "\r\n"},
@@ -286,7 +269,7 @@ void add_entity_rows(std::vector<CutCase>& cases) {
                    {{"C2610000.HTM", page_top("C2610000") + kEntH1 + "\r\n<hr>\r\n" + kEntBody1 +
                                          "<br>" + kEntBody2 + "\r\n" + kPageFooter},
                     {"C2509000.HTM", page_top("C2509000") + kNoP1.substr(0, name_end) + "\r\n<hr>" +
-                                         crlf({kNoP1.substr(name_end), kNoP2, ""}) + kPageFooter},
+                                         join({kNoP1.substr(name_end), kNoP2, ""}) + kPageFooter},
                     {"JUNK.TXT", kPageFooter},
                     {"LST.TXT", lst(".HTM")}},
                    banner() + file_header("ent.log") + listed(".HTM"),

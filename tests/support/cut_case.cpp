@@ -239,4 +239,14 @@ std::string usage() {
       "           -d  作者別ディレクトリ出力にする(writer.lstファイルが必要)\n");
 }
 
+std::string page_top(const std::string& title) {
+  return "<html><head><title>" + title +
+         "</title></head>\r\n<body BACKGROUND=\"../quarn_bg1.gif\" bgcolor=\"#ffffff\" "
+         "text=\"#008000\"  LINK=\"#ff0000\" VLINK=\"#ff0000\">\r\n<p>\r\n\r\n\r\n";
+}
+
+void PrintTo(const CutCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 }  // namespace vantelle::test

@@ -72,5 +72,12 @@ std::string lst_line(const std::string& out_path, const std::string& name,
                      const std::string& title);
 // The usage text printed when no file was cut.
 std::string usage();
+// The head of a library page titled `title`, up to where the header starts.
+std::string page_top(const std::string& title);
+// The footer of a library page.
+inline const std::string kPageFooter = "<hr>\r\n</body></html>\r\n\r\n";
+
+// Names a row in test output instead of dumping its bytes.
+void PrintTo(const CutCase& c, std::ostream* os);
 
 }  // namespace vantelle::test
