@@ -5,6 +5,7 @@
 #include "cutting/post_header.h"
 #include "cutting/write_text.h"
 #include "io/byte_text.h"
+#include "io/decoding_file.h"
 #include "io/line_reader.h"
 
 namespace vantelle {
@@ -85,8 +86,18 @@ bool is_header_line(std::string_view line) {
   return (!line.empty() && line[0] == '<') || line.find(kPostedBy) != kNone;
 }
 
+// Opens the input and ends its console line, which names the encoding of
+// an input that is converted as it is read.
+std::unique_ptr<ReadFile> open_input(RunState& st) {
+  TextEncoding encoding = TextEncoding::kCp932;
+  std::unique_ptr<ReadFile> in_file = open_decoding(st.host, st.in_path, &encoding);
+  if (in_file) st.host.print({encoding_note(encoding)});
+  st.host.print({kOutputFileLabel});
+  return in_file;
+}
+
 bool open_streams(RunState& st, std::unique_ptr<ReadFile>& in_file) {
-  in_file = st.host.open_read(st.in_path);
+  in_file = open_input(st);
   if (!in_file) {
     st.host.print({"in_file open error !!\n"});
     return false;
@@ -146,7 +157,7 @@ void end_of_input(RunState& st) {
 }
 
 int cut_log_file(RunState& st) {
-  st.host.print({kInputFileLabel, st.in_path, kOutputFileLabel});
+  st.host.print({kInputFileLabel, st.in_path});
   std::unique_ptr<ReadFile> in_file;
   if (!open_streams(st, in_file)) return 0;
 

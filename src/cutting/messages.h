@@ -2,6 +2,10 @@
 // carries its text in a comment.
 #pragma once
 
+#include <string_view>
+
+#include "platform/text_codec.h"
+
 namespace vantelle {
 
 // "\n  入力ファイル   : "
@@ -12,6 +16,19 @@ inline constexpr char kInputFileLabel[] =
 inline constexpr char kOutputFileLabel[] =
     "\n  \x8fo\x97\xcd\x83t\x83@\x83"
     "C\x83\x8b   : \n";
+// The end of the input file's console line: the encoding it is read in
+// when that is not Shift-JIS.
+inline std::string_view encoding_note(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf8:
+      return " (UTF-8)";
+    case TextEncoding::kEucJp:
+      return " (EUC-JP)";
+    case TextEncoding::kCp932:
+      break;
+  }
+  return "";
+}
 // " さん [ "
 inline constexpr char kSanOpen[] = " \x82\xb3\x82\xf1 [ ";
 // "投稿者": a line holding it is a header line

@@ -1,6 +1,7 @@
 #include "writers/writer_list.h"
 
 #include "io/byte_text.h"
+#include "io/decoding_file.h"
 #include "io/line_reader.h"
 #include "writers/normalize.h"
 
@@ -38,7 +39,8 @@ void add_row(WriterList& list, std::string_view line) {
 
 WriterList load_writer_list(Host& host) {
   WriterList list;
-  std::unique_ptr<ReadFile> file = host.open_read("WRITER.LST");
+  TextEncoding encoding;
+  std::unique_ptr<ReadFile> file = open_decoding(host, "WRITER.LST", &encoding);
   if (!file) return list;
   LineReader reader(*file, /*split_br=*/false);
   std::string line;

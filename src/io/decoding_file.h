@@ -1,0 +1,26 @@
+// Opens a log or WRITER.LST for reading as CP932, whatever Japanese encoding
+// it is written in. The first block is examined as it is read; a UTF-8 or
+// EUC-JP file is converted block by block as it is read (so memory stays
+// flat), and any other file passes through unchanged.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/text_codec.h"
+
+namespace vantelle {
+
+// Opens `path` through `host` and reads its first block; null when it cannot
+// be opened. `*encoding` gets the encoding the file is read in.
+std::unique_ptr<ReadFile> open_decoding(Host& host, const std::string& path,
+                                        TextEncoding* encoding);
+
+// The same over a file already open, for tests.
+std::unique_ptr<ReadFile> decoding_file(std::unique_ptr<ReadFile> file, TextEncoding* encoding);
+
+// The size of the block that decides a file's encoding.
+inline constexpr size_t kExamineSize = 256 * 1024;
+
+}  // namespace vantelle

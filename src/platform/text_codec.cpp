@@ -1,0 +1,87 @@
+#include "platform/text_codec.h"
+
+namespace vantelle {
+
+namespace {
+
+unsigned char byte_at(std::string_view text, size_t i) {
+  return static_cast<unsigned char>(text[i]);
+}
+
+bool in_range(unsigned char c, unsigned char low, unsigned char high) {
+  return c >= low && c <= high;
+}
+
+// The length of a character whose first byte says it is `n` bytes long and
+// whose bytes after the first must lie in [low, high] (the second byte in
+// [low2, high2]): 0 when a byte present breaks that, n otherwise.
+size_t shaped(std::string_view text, size_t n, unsigned char low2, unsigned char high2,
+              unsigned char low, unsigned char high) {
+  for (size_t i = 1; i < n && i < text.size(); ++i) {
+    unsigned char c = byte_at(text, i);
+    bool ok = i == 1 ? in_range(c, low2, high2) : in_range(c, low, high);
+    if (!ok) return 0;
+  }
+  return n;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+size_t utf8_length(std::string_view text) {
+  unsigned char c = byte_at(text, 0);
+  if (c < 0x80) return 1;
+  if (in_range(c, 0xC2, 0xDF)) return shaped(text, 2, 0x80, 0xBF, 0x80, 0xBF);
+  if (c == 0xE0) return shaped(text, 3, 0xA0, 0xBF, 0x80, 0xBF);
+  if (c == 0xED) return shaped(text, 3, 0x80, 0x9F, 0x80, 0xBF);
+  if (in_range(c, 0xE1, 0xEF)) return shaped(text, 3, 0x80, 0xBF, 0x80, 0xBF);
+  if (c == 0xF0) return shaped(text, 4, 0x90, 0xBF, 0x80, 0xBF);
+  if (in_range(c, 0xF1, 0xF3)) return shaped(text, 4, 0x80, 0xBF, 0x80, 0xBF);
+  if (c == 0xF4) return shaped(text, 4, 0x80, 0x8F, 0x80, 0xBF);
+  return 0;
+}
+
+// EUC-JP: JIS X 0208 pairs, half-width katakana after 0x8E, JIS X 0212
+// triples after 0x8F.
+size_t euc_jp_length(std::string_view text) {
+  unsigned char c = byte_at(text, 0);
+  if (c < 0x80) return 1;
+  if (c == 0x8E) return shaped(text, 2, 0xA1, 0xDF, 0xA1, 0xDF);
+  if (c == 0x8F) return shaped(text, 3, 0xA1, 0xFE, 0xA1, 0xFE);
+  if (in_range(c, 0xA1, 0xFE)) return shaped(text, 2, 0xA1, 0xFE, 0xA1, 0xFE);
+  return 0;
+}
+
+size_t cp932_length(std::string_view text) {
+  unsigned char c = byte_at(text, 0);
+  if (!in_range(c, 0x81, 0x9F) && !in_range(c, 0xE0, 0xFC)) return 1;
+  if (text.size() < 2) return 2;
+  unsigned char trail = byte_at(text, 1);
+  return in_range(trail, 0x40, 0xFC) && trail != 0x7F ? 2 : 0;
+}
+
+}  // namespace
+
+size_t char_length(TextEncoding encoding, std::string_view text) {
+  if (text.empty()) return 0;
+  switch (encoding) {
+    case TextEncoding::kUtf8:
+      return utf8_length(text);
+    case TextEncoding::kEucJp:
+      return euc_jp_length(text);
+    case TextEncoding::kCp932:
+      break;
+  }
+  return cp932_length(text);
+}
+
+size_t whole_chars_size(TextEncoding encoding, std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t n = char_length(encoding, text.substr(i));
+    if (n == 0) n = 1;  // a byte that begins no character stands alone
+    if (n > text.size() - i) return i;
+    i += n;
+  }
+  return i;
+}
+
+}  // namespace vantelle

@@ -1,0 +1,131 @@
+// Conversions with iconv; detection with uchardet.
+#include <errno.h>
+#include <iconv.h>
+#include <uchardet/uchardet.h>
+
+#include <string>
+
+#include "platform/text_codec.h"
+
+namespace vantelle {
+
+namespace {
+
+const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
+
+// EUC-JP as the Windows family writes it (NEC and IBM extensions, as in
+// CP932) where iconv has it, plain EUC-JP otherwise.
+iconv_t open_iconv(const char* to, TextEncoding from) {
+  switch (from) {
+    case TextEncoding::kUtf8:
+      return iconv_open(to, "UTF-8");
+    case TextEncoding::kEucJp: {
+      iconv_t cd = iconv_open(to, "EUC-JP-MS");
+      return cd != kNoIconv ? cd : iconv_open(to, "EUC-JP");
+    }
+    case TextEncoding::kCp932:
+      break;
+  }
+  return iconv_open(to, "CP932");
+}
+
+const char* iconv_name(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf8:
+      return "UTF-8";
+    case TextEncoding::kEucJp:
+      return "EUC-JP-MS";
+    case TextEncoding::kCp932:
+      break;
+  }
+  return "CP932";
+}
+
+class IconvConverter : public TextConverter {
+ public:
+  IconvConverter(TextEncoding from, iconv_t cd, iconv_t decode)
+      : from_(from), cd_(cd), decode_(decode) {}
+  ~IconvConverter() override {
+    iconv_close(cd_);
+    iconv_close(decode_);
+  }
+
+  void convert(std::string_view text, std::string& out) override {
+    char* in = const_cast<char*>(text.data());
+    size_t in_left = text.size();
+    size_t written = out.size();
+    while (in_left > 0) {
+      out.resize(written + in_left * 3 + 16);
+      char* dst = out.data() + written;
+      size_t out_left = out.size() - written;
+      size_t r = iconv(cd_, &in, &in_left, &dst, &out_left);
+      written = static_cast<size_t>(dst - out.data());
+      if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
+      out.resize(written);
+      size_t skip = convert_failed(std::string_view(in, in_left), out);
+      written = out.size();
+      in += skip;
+      in_left -= skip;
+    }
+    out.resize(written);
+  }
+
+ private:
+  // The character at the start of `rest` did not convert: a reference when
+  // it decodes, else its first byte as it is. Returns the bytes taken.
+  size_t convert_failed(std::string_view rest, std::string& out) {
+    size_t n = char_length(from_, rest);
+    unsigned long code = 0;
+    if (n > 0 && n <= rest.size() && decode(rest.substr(0, n), &code)) {
+      out += "&#" + std::to_string(code) + ";";
+      return n;
+    }
+    out += rest[0];
+    return 1;
+  }
+
+  bool decode(std::string_view chars, unsigned long* code) {
+    char* in = const_cast<char*>(chars.data());
+    size_t in_left = chars.size();
+    unsigned char buf[4];
+    char* dst = reinterpret_cast<char*>(buf);
+    size_t out_left = sizeof buf;
+    iconv(decode_, nullptr, nullptr, nullptr, nullptr);
+    size_t r = iconv(decode_, &in, &in_left, &dst, &out_left);
+    if (r == static_cast<size_t>(-1) || in_left != 0 || out_left != 0) return false;
+    *code = 0;
+    for (unsigned char b : buf) *code = *code << 8 | b;
+    return true;
+  }
+
+  TextEncoding from_;
+  iconv_t cd_;
+  iconv_t decode_;  // from_ to UTF-32BE, for the code point of a reference
+};
+
+}  // namespace
+
+std::unique_ptr<TextConverter> open_text_converter(TextEncoding from, TextEncoding to) {
+  iconv_t cd = open_iconv(iconv_name(to), from);
+  if (cd == kNoIconv) return nullptr;
+  iconv_t decode = open_iconv("UTF-32BE", from);
+  if (decode == kNoIconv) {
+    iconv_close(cd);
+    return nullptr;
+  }
+  return std::make_unique<IconvConverter>(from, cd, decode);
+}
+
+std::string guess_charset(std::string_view sample) {
+  uchardet_t ud = uchardet_new();
+  if (!ud) return {};
+  std::string name;
+  if (uchardet_handle_data(ud, sample.data(), sample.size()) == 0) {
+    uchardet_data_end(ud);
+    name = uchardet_get_charset(ud);
+  }
+  uchardet_delete(ud);
+  return name;
+}
+
+}  // namespace vantelle
