@@ -4,6 +4,7 @@
 // must match to the byte.
 #include <gtest/gtest.h>
 
+#include "platform/text_codec.h"
 #include "support/cut_case.h"
 #include "support/sjis.h"
 
@@ -353,6 +354,55 @@ TEST(BinaryRun, AbsolutePathArgument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, CutCaseTest, ::testing::ValuesIn(Cases()),
+                         [](const auto& row) { return row.param.name; });
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+// The rows whose logs or WRITER.LST hold Japanese text, with those files in
+// UTF-8 and in EUC-JP: they are read as the Shift-JIS ones, so the files
+// and the status are the same, and the console names the encoding of each
+// converted log. EUC-JP is told from Shift-JIS by the detection library,
+// which needs more than a few kanji (a WRITER.LST of two names, say): such
+// a file stays Shift-JIS, and its row is left out.
+std::vector<CutCase> ReencodedCases() {
+  struct Encoding {
+    const char* tag;
+    const char* iconv_name;
+    const char* note;
+    bool by_library;  // told from Shift-JIS by the detection library
+  };
+  std::vector<CutCase> cases;
+  for (const CutCase& c : Cases()) {
+    for (Encoding e : {Encoding{"Utf8", "UTF-8", " (UTF-8)", false},
+                       Encoding{"EucJp", "EUC-JP-MS", " (EUC-JP)", true}}) {
+      CutCase row = c;
+      row.name += e.tag;
+      bool converted = false, lossless = true;
+      for (auto& [path, bytes] : row.inputs) {
+        if (!path.ends_with(".log") && path != "WRITER.LST") continue;
+        std::optional<std::string> text = recode(bytes, "CP932", e.iconv_name);
+        lossless = lossless && text && recode(*text, e.iconv_name, "CP932") == bytes;
+        if (!lossless || *text == bytes) continue;
+        bool told = !e.by_library || guess_charset(*text) == "EUC-JP";
+        lossless = lossless && told;
+        bytes = *text;
+        converted = true;
+        std::string header = file_header(path);
+        std::string noted = header;
+        noted.insert(header.rfind('\n', header.size() - 2), e.note);
+        replace_all(row.console, header, noted);
+      }
+      if (converted && lossless) cases.push_back(row);
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, CutCaseTest, ::testing::ValuesIn(ReencodedCases()),
                          [](const auto& row) { return row.param.name; });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <uchardet/uchardet.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/text_codec.h"
@@ -10,6 +11,11 @@
 namespace vantelle {
 
 namespace {
+
+// Makes `out` hold at least `need` bytes after its first `used`.
+void make_room(std::string& out, size_t used, size_t need) {
+  if (out.size() - used < need) out.resize(std::max(out.size() * 2, used + need));
+}
 
 const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
 
@@ -51,26 +57,55 @@ class IconvConverter : public TextConverter {
   }
 
   void convert(std::string_view text, std::string& out) override {
-    char* in = const_cast<char*>(text.data());
-    size_t in_left = text.size();
     size_t written = out.size();
-    while (in_left > 0) {
-      out.resize(written + in_left * 3 + 16);
-      char* dst = out.data() + written;
-      size_t out_left = out.size() - written;
-      size_t r = iconv(cd_, &in, &in_left, &dst, &out_left);
-      written = static_cast<size_t>(dst - out.data());
-      if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
-      out.resize(written);
-      size_t skip = convert_failed(std::string_view(in, in_left), out);
-      written = out.size();
-      in += skip;
-      in_left -= skip;
+    // glibc's iconv decodes all it is given before a failure shows, so the
+    // text goes in pieces: small ones while failures are dense, larger
+    // again as the text converts cleanly.
+    size_t piece = kLargePiece;
+    while (!text.empty()) {
+      std::string_view part = text.substr(0, piece);
+      if (part.size() < text.size()) {
+        size_t whole = whole_chars_size(from_, part);
+        if (whole > 0) part = part.substr(0, whole);
+      }
+      size_t done = convert_part(part, out, written);
+      if (done == part.size()) {
+        piece = std::min(piece * 2, kLargePiece);
+        text.remove_prefix(done);
+        continue;
+      }
+      std::string reference;
+      size_t skip = convert_failed(text.substr(done), reference);
+      make_room(out, written, reference.size());
+      reference.copy(out.data() + written, reference.size());
+      written += reference.size();
+      text.remove_prefix(done + skip);
+      piece = kSmallPiece;
     }
     out.resize(written);
   }
 
  private:
+  static constexpr size_t kLargePiece = 64 * 1024;
+  static constexpr size_t kSmallPiece = 64;
+
+  // Converts `part` into `out` after its first `written` bytes until a
+  // character does not convert; returns the bytes of `part` taken.
+  size_t convert_part(std::string_view part, std::string& out, size_t& written) {
+    char* in = const_cast<char*>(part.data());
+    size_t in_left = part.size();
+    while (in_left > 0) {
+      make_room(out, written, in_left * 3 + 16);
+      char* dst = out.data() + written;
+      size_t out_left = out.size() - written;
+      size_t r = iconv(cd_, &in, &in_left, &dst, &out_left);
+      written = static_cast<size_t>(dst - out.data());
+      if (r == static_cast<size_t>(-1) && errno != E2BIG) break;
+    }
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    return part.size() - in_left;
+  }
+
   // The character at the start of `rest` did not convert: a reference when
   // it decodes, else its first byte as it is. Returns the bytes taken.
   size_t convert_failed(std::string_view rest, std::string& out) {

@@ -1,0 +1,246 @@
+// Tests for reading logs in other encodings: which encoding a file's first
+// block is taken for, and the stream that converts UTF-8 and EUC-JP to CP932
+// block by block.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "io/decoding_file.h"
+#include "io/encoding_detect.h"
+#include "support/sjis.h"
+
+namespace vantelle {
+namespace {
+
+using namespace std::string_literals;
+using test::sjis;
+
+TextEncoding detect(std::string_view head, bool whole = true) {
+  return detect_encoding(head, whole, [](std::string_view s) { return guess_charset(s); });
+}
+
+std::string repeat(const std::string& unit, size_t times) {
+  std::string text;
+  for (size_t i = 0; i < times; ++i) text += unit;
+  return text;
+}
+
+const std::string kUtf8Post =
+    "<hr><b>雪の日</b>　投稿者：<b>森野</b>\r\n<font>投稿日：12月24日(木)15時30分45秒</font><p>\r\n"
+    "今日は寒いですね。\r\n";
+
+struct DetectRow {
+  const char* name;
+  std::string head;
+  bool whole;
+  TextEncoding expected;
+};
+
+TEST(DetectEncoding, Table) {
+  const DetectRow rows[] = {
+      {"Utf8WithBom", "\xEF\xBB\xBF<hr>abc\r\n", true, TextEncoding::kUtf8},
+      {"Utf8WithoutBom", kUtf8Post, true, TextEncoding::kUtf8},
+      {"Utf8WithOneBrokenByteLate", repeat(kUtf8Post, 8) + "\xFF" + kUtf8Post, true,
+       TextEncoding::kUtf8},
+      // The block ends inside a character, the file goes on.
+      {"Utf8CutAtTheBlockEnd", kUtf8Post + "\xE9\x9B", false, TextEncoding::kUtf8},
+      {"PureAscii", "<hr><b>snow</b> by <b>mori</b>\r\nhello\r\n", true, TextEncoding::kCp932},
+      {"Empty", "", true, TextEncoding::kCp932},
+      {"Binary",
+       [] {
+         std::string bytes;
+         for (int i = 0; i < 1024; ++i) bytes += static_cast<char>((i * 37) & 0xFF);
+         return bytes;
+       }(),
+       true, TextEncoding::kCp932},
+      {"ShiftJisPost", sjis(kUtf8Post), true, TextEncoding::kCp932},
+      {"ShiftJisFewKana", sjis("<hr>あい\r\n"), true, TextEncoding::kCp932},
+      {"ShiftJisOneKanji", sjis("雪"), true, TextEncoding::kCp932},
+      // ﾅｱﾃｱﾃｽ: valid two-byte UTF-8 (5 B1 C3 B1 C3 BD), the classic trap.
+      {"HalfWidthKatakanaValidAsUtf8", sjis("ﾅｱﾃｱﾃｽ\r\nﾅｱﾃｱ"), true, TextEncoding::kCp932},
+      // Half-width katakana in pairs are also valid EUC-JP.
+      {"HalfWidthKatakanaValidAsEucJp", sjis("<hr><b>ｱｲｳｴｵｶｷｸｹｺ</b>\r\nｻｼｽｾｿﾀﾁﾂﾃﾄ\r\n"), true,
+       TextEncoding::kCp932},
+      {"ShiftJisLoneLeadByteAtTheEnd", sjis("雪の日") + "\x83", true, TextEncoding::kCp932},
+      // Two-byte characters alone are no evidence of UTF-8.
+      {"Utf8LatinOnly", "caf\xC3\xA9 cr\xC3\xA8me", true, TextEncoding::kCp932},
+      {"Utf8BrokenOften", repeat("\xE9\x9B\xAA\xFF", 8), true, TextEncoding::kCp932},
+  };
+  for (const DetectRow& row : rows) {
+    EXPECT_EQ(detect(row.head, row.whole), row.expected) << row.name;
+  }
+}
+
+// こんにちは、雪です in EUC-JP.
+const std::string kEucPost =
+    "<hr><b>\xA4\xB3\xA4\xF3\xA4\xCB\xA4\xC1\xA4\xCF</b>\r\n\xA1\xA2\xC0\xE3\xA4\xC7\xA4\xB9\r\n";
+
+TEST(DetectEncoding, EucJpByTheLibrary) {
+  if (guess_charset(kEucPost).empty()) GTEST_SKIP() << "the host has no charset detection";
+  EXPECT_EQ(detect(kEucPost), TextEncoding::kEucJp);
+  // A byte that breaks EUC-JP keeps the file Shift-JIS, whatever the
+  // library says.
+  EXPECT_EQ(detect(kEucPost + "\x81\x40"), TextEncoding::kCp932);
+}
+
+// Hands out at most `chunk` bytes per read, then `end` (the end of the file
+// or a read error).
+class ChunkFile : public ReadFile {
+ public:
+  ChunkFile(std::string data, size_t chunk, ReadStatus end = ReadStatus::kEnd)
+      : data_(std::move(data)), chunk_(chunk), end_(end) {}
+  ReadStatus read(char* buf, size_t size, size_t* got) override {
+    *got = 0;
+    if (pos_ >= data_.size()) return end_;
+    *got = std::min({size, chunk_, data_.size() - pos_});
+    std::copy_n(data_.data() + pos_, *got, buf);
+    pos_ += *got;
+    return ReadStatus::kData;
+  }
+
+ private:
+  std::string data_;
+  size_t chunk_;
+  ReadStatus end_;
+  size_t pos_ = 0;
+};
+
+struct Decoded {
+  TextEncoding encoding = TextEncoding::kCp932;
+  std::string text;
+  ReadStatus end = ReadStatus::kData;
+};
+
+// Reads the whole file through the decoding stream, `size` bytes a read.
+Decoded decode(std::unique_ptr<ReadFile> file, size_t size = 256 * 1024) {
+  Decoded d;
+  std::unique_ptr<ReadFile> in = decoding_file(std::move(file), &d.encoding);
+  std::vector<char> buf(size);
+  for (;;) {
+    size_t got = 0;
+    d.end = in->read(buf.data(), buf.size(), &got);
+    if (d.end != ReadStatus::kData) break;
+    EXPECT_GT(got, 0u);
+    d.text.append(buf.data(), got);
+  }
+  return d;
+}
+
+Decoded decode(const std::string& data, size_t chunk = 1 << 30) {
+  return decode(std::make_unique<ChunkFile>(data, chunk));
+}
+
+// One of each length of UTF-8 character, with CP932 forms or without:
+// あ (3 bytes), 😀 (4, none), é (2, none), ｱ (3, half-width), 𠮷 (4, none).
+const std::string kUtf8Unit = "あ😀é\r\nｱ𠮷x";
+const std::string kCp932Unit = sjis("あ") + "&#128512;&#233;\r\n" + sjis("ｱ") + "&#134071;x";
+
+TEST(DecodingFile, EverySplitPointOfAUtf8Character) {
+  // The examined block ends at each byte of the unit in turn, and the reads
+  // after it split the text at every byte, or at every few bytes.
+  size_t units = kExamineSize / kUtf8Unit.size() + 4;
+  for (size_t shift = 0; shift < kUtf8Unit.size(); ++shift) {
+    std::string data = std::string(shift, '-') + repeat(kUtf8Unit, units);
+    std::string expected = std::string(shift, '-') + repeat(kCp932Unit, units);
+    for (size_t chunk : {1, 5}) {
+      Decoded d = decode(data, chunk);
+      EXPECT_EQ(d.encoding, TextEncoding::kUtf8);
+      EXPECT_TRUE(d.text == expected) << "shift " << shift << ", chunk " << chunk;
+      EXPECT_EQ(d.end, ReadStatus::kEnd);
+    }
+  }
+}
+
+// こんにちは, 丂 (JIS X 0212, no CP932 form), ｱ (half-width), Æ (JIS X
+// 0212, none).
+const std::string kEucUnit = kEucPost + "\x8F\xB0\xA1\x8E\xB1\x8F\xA9\xA1-";
+
+TEST(DecodingFile, EverySplitPointOfAnEucJpCharacter) {
+  if (guess_charset(kEucPost).empty()) GTEST_SKIP() << "the host has no charset detection";
+  std::string expected_unit =
+      sjis("<hr><b>こんにちは</b>\r\n、雪です\r\n") + "&#19970;" + sjis("ｱ") + "&#198;-";
+  size_t units = kExamineSize / kEucUnit.size() + 4;
+  for (size_t shift = 0; shift < 3; ++shift) {
+    std::string data = std::string(shift, '-') + repeat(kEucUnit, units);
+    std::string expected = std::string(shift, '-') + repeat(expected_unit, units);
+    for (size_t chunk : {1, 2, 7}) {
+      Decoded d = decode(data, chunk);
+      EXPECT_EQ(d.encoding, TextEncoding::kEucJp);
+      EXPECT_TRUE(d.text == expected) << "shift " << shift << ", chunk " << chunk;
+    }
+  }
+}
+
+TEST(DecodingFile, BytesThatDoNotDecodeAreKept) {
+  struct Row {
+    const char* name;
+    std::string utf8;
+    std::string cp932;
+  };
+  const std::string post = repeat(kUtf8Post, 4);
+  const Row rows[] = {
+      {"ByteFF",
+       post + "a\xFF"
+              "b",
+       sjis(post) + "a\xFF"
+                    "b"},
+      {"LoneLeadByte",
+       post + "\xE9"
+              "b",
+       sjis(post) + "\xE9"
+                    "b"},
+      {"LoneContinuationByte", post + "\x80", sjis(post) + "\x80"},
+      {"Surrogate", post + "\xED\xA0\x80", sjis(post) + "\xED\xA0\x80"},
+      {"CutOffByTheEndOfTheFile", post + "\xE9\x9B", sjis(post) + "\xE9\x9B"},
+      {"BomDropped", "\xEF\xBB\xBF" + post, sjis(post)},
+  };
+  for (const Row& row : rows) {
+    Decoded d = decode(row.utf8);
+    EXPECT_EQ(d.encoding, TextEncoding::kUtf8) << row.name;
+    EXPECT_TRUE(d.text == row.cp932) << row.name;
+  }
+}
+
+TEST(DecodingFile, ShiftJisPassesThroughUnchanged) {
+  std::string data;
+  for (size_t i = 0; data.size() < 2 * kExamineSize + 17; ++i) {
+    data += sjis("<hr>雪の日ｱｲｳ") + static_cast<char>(i & 0xFF);
+  }
+  for (size_t size : {size_t{1000}, kExamineSize}) {
+    Decoded d = decode(std::make_unique<ChunkFile>(data, 1 << 30), size);
+    EXPECT_EQ(d.encoding, TextEncoding::kCp932);
+    EXPECT_TRUE(d.text == data);
+  }
+}
+
+TEST(DecodingFile, ReadErrorComesAfterTheTextReadBeforeIt) {
+  std::string post = repeat(kUtf8Post, 2);
+  // Within the examined block, and after it.
+  for (size_t total : {post.size(), kExamineSize + post.size()}) {
+    std::string data = repeat(post, total / post.size() + 1);
+    Decoded d = decode(std::make_unique<ChunkFile>(data, 4096, ReadStatus::kError));
+    EXPECT_EQ(d.encoding, TextEncoding::kUtf8);
+    EXPECT_TRUE(d.text == sjis(data));
+    EXPECT_EQ(d.end, ReadStatus::kError);
+  }
+  std::string sjis_data = sjis(post);
+  Decoded d = decode(std::make_unique<ChunkFile>(sjis_data, 4096, ReadStatus::kError));
+  EXPECT_TRUE(d.text == sjis_data);
+  EXPECT_EQ(d.end, ReadStatus::kError);
+}
+
+TEST(CharBoundaries, WholeCharsSize) {
+  EXPECT_EQ(whole_chars_size(TextEncoding::kUtf8, "a\xE3\x81"), 1u);
+  EXPECT_EQ(whole_chars_size(TextEncoding::kUtf8, "a\xF0\x9F\x98"), 1u);
+  EXPECT_EQ(whole_chars_size(TextEncoding::kUtf8, "a\xE3\x81\x82"), 4u);
+  EXPECT_EQ(whole_chars_size(TextEncoding::kUtf8, "a\xFF"), 2u);
+  EXPECT_EQ(whole_chars_size(TextEncoding::kEucJp, "\xA4\xA2\xA4"), 2u);
+  EXPECT_EQ(whole_chars_size(TextEncoding::kEucJp, "\x8F\xB0"), 0u);
+  EXPECT_EQ(whole_chars_size(TextEncoding::kCp932, "\x82\xA0\x82"), 2u);
+  EXPECT_EQ(whole_chars_size(TextEncoding::kCp932, "\xB1\x82\xA0"), 3u);
+}
+
+}  // namespace
+}  // namespace vantelle
