@@ -49,11 +49,12 @@ LC_ALL=ja_JP.UTF-8 ctest --test-dir build-win --output-on-failure
 echo "-- whole runs of vantelle.exe under Wine"
 cmake -S . -B build-win-e2e -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-win-e2e -j"$jobs" --target vantelle_tests
-# The shared rows, less the one that relies on byte order (its Windows
-# counterpart is WineRun.WildcardOverOwnFilesInTheSystemsOrder), and the
-# runs that only Windows has.
+# The shared rows (and their UTF-8 forms; Wine's MLang detects no EUC-JP),
+# less the one that relies on byte order (its Windows counterpart is
+# WineRun.WildcardOverOwnFilesInTheSystemsOrder), and the runs that only
+# Windows has.
 VANTELLE_WINE_RUN="wine $PWD/build-win/vantelle.exe" build-win-e2e/tests/vantelle_tests \
-  --gtest_filter='Runs/CutCaseTest.Binary/*:WineRun.*:-Runs/CutCaseTest.Binary/WildcardOverOwnFiles'
+  --gtest_filter='Runs/CutCaseTest.Binary/*:Encodings/CutCaseTest.Binary/*Utf8:WineRun.*:-Runs/CutCaseTest.Binary/WildcardOverOwnFiles:Encodings/CutCaseTest.Binary/WildcardOverOwnFilesUtf8'
 
 echo "-- a real console"
 # On a terminal Wine gives the program a console, which shows wide
