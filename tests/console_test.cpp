@@ -84,6 +84,7 @@ TEST(LocaleConsole, Utf8TerminalGetsUtf8Text) {
             "  option : -l  図書館用 HTML 切り出しモードにする\n"
             "           -c  図書館用感想カット機能をオンにする\n"
             "           -d  作者別ディレクトリ出力にする(writer.lstファイルが必要)\n"
+            "           -u  出力ファイルを UTF-8 にする\n"
             "\n\nこのプログラムには隠しオプションはありません\n\n\n");
   EXPECT_EQ(usage.status, 2);
 

@@ -405,5 +405,50 @@ std::vector<CutCase> ReencodedCases() {
 INSTANTIATE_TEST_SUITE_P(Encodings, CutCaseTest, ::testing::ValuesIn(ReencodedCases()),
                          [](const auto& row) { return row.param.name; });
 
+// The rows once more with -u in front: every file they write is the UTF-8
+// form of what the row writes without it, and a page says it is UTF-8.
+// Rows that append to files they find, or whose text is not all CP932,
+// are left out; so are those that count their arguments (-_ alone).
+std::vector<CutCase> Utf8OutputCases() {
+  std::vector<CutCase> cases;
+  for (const CutCase& c : Cases()) {
+    CutCase row = c;
+    row.name += "Utf8Output";
+    row.args.insert(row.args.begin(), "-u");
+    bool convertible = c.console.find(sjis("隠しオプション")) == std::string::npos;
+    for (auto& [path, bytes] : row.outputs) {
+      std::optional<std::string> text = recode(bytes, "CP932", "UTF-8");
+      convertible = convertible && text && !c.inputs.contains(path);
+      if (!convertible) break;
+      bytes = *text;
+      replace_all(bytes, "<html><head><title>", "<html><head><meta charset=\"UTF-8\"><title>");
+    }
+    if (convertible) cases.push_back(row);
+  }
+
+  // -u is per file like the other switches: LST.TXT and JUNK.TXT, appended
+  // to by both files, get the first file's text in CP932 and the second's
+  // in UTF-8. (Each post ends with its file, inside the header.)
+  std::string a = join({kA1, kA2, sjis("<blockquote><pre>一行目</pre><p>"), "</blockquote>"});
+  std::string b = join({"<html>", kB1, kB2, sjis("<blockquote>晴れ<p>"), "</blockquote>"});
+  auto utf8 = [](const std::string& text) { return *recode(text, "CP932", "UTF-8"); };
+  cases.push_back(
+      {"Utf8OutputPerFile",
+       {"a.log", "-u", "b.log"},
+       {{"a.log", a}, {"b.log", b}},
+       {{"C2415304.TXT", a},
+        {"10309151.TXT", utf8(join({kB1, kB2, sjis("<blockquote>晴れ<p>"), "</blockquote>"}))},
+        {"JUNK.TXT", "<html>\r\n"},
+        {"LST.TXT", lst_line("C2415304.TXT", sjis("森野"), sjis("雪の日")) +
+                        utf8(lst_line("10309151.TXT", sjis("川端"), sjis("初詣")))}},
+       banner() + file_header("a.log") + listing("C2415304.TXT", sjis("森野"), sjis("雪の日")) +
+           file_header("b.log") + listing("10309151.TXT", sjis("川端"), sjis("初詣")),
+       0});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Utf8Output, CutCaseTest, ::testing::ValuesIn(Utf8OutputCases()),
+                         [](const auto& row) { return row.param.name; });
+
 }  // namespace
 }  // namespace vantelle::test

@@ -9,6 +9,7 @@
 
 #include "io/decoding_file.h"
 #include "io/encoding_detect.h"
+#include "io/recoding_file.h"
 #include "support/sjis.h"
 
 namespace vantelle {
@@ -229,6 +230,57 @@ TEST(DecodingFile, ReadErrorComesAfterTheTextReadBeforeIt) {
   Decoded d = decode(std::make_unique<ChunkFile>(sjis_data, 4096, ReadStatus::kError));
   EXPECT_TRUE(d.text == sjis_data);
   EXPECT_EQ(d.end, ReadStatus::kError);
+}
+
+// Keeps what is written to it.
+class StringFile : public WriteFile {
+ public:
+  explicit StringFile(std::string* text) : text_(text) {}
+  bool write(const char* data, size_t size) override {
+    text_->append(data, size);
+    ++*writes;
+    return true;
+  }
+  bool close() override { return true; }
+  std::string identity() const override { return "id"; }
+  int* writes = nullptr;
+
+ private:
+  std::string* text_;
+};
+
+TEST(Utf8File, ConvertsWritesSplitAtAnyByte) {
+  // あ, ｱ (half-width), ①, 髙 (NEC and IBM extensions), ASCII.
+  const std::string cp932 = sjis("あｱ①髙 x\r\n");
+  const std::string utf8 = "あｱ①髙 x\r\n";
+  for (size_t split = 0; split <= cp932.size(); ++split) {
+    std::string written;
+    int writes = 0;
+    auto inner = std::make_unique<StringFile>(&written);
+    inner->writes = &writes;
+    std::unique_ptr<WriteFile> file = utf8_file(std::move(inner));
+    EXPECT_EQ(file->identity(), "id");
+    EXPECT_TRUE(file->write(cp932.data(), split));
+    EXPECT_TRUE(file->write(cp932.data() + split, cp932.size() - split));
+    EXPECT_TRUE(file->close());
+    EXPECT_EQ(written, utf8) << "split " << split;
+  }
+}
+
+TEST(Utf8File, BytesThatDoNotConvertAreKept) {
+  std::string written;
+  int writes = 0;
+  auto inner = std::make_unique<StringFile>(&written);
+  inner->writes = &writes;
+  std::unique_ptr<WriteFile> file = utf8_file(std::move(inner));
+  // An undefined byte, a lead byte before a line end, and a lead byte that
+  // ends the file.
+  std::string text = sjis("あ") + "\xFD" + sjis("い") + "\x83\r\n" + "\x83";
+  EXPECT_TRUE(file->write(text.data(), text.size()));
+  // A line that ends in a line end goes out in the same write.
+  EXPECT_EQ(writes, 1);
+  EXPECT_TRUE(file->close());
+  EXPECT_EQ(written, "あ\xFDい\x83\r\n\x83");
 }
 
 TEST(CharBoundaries, WholeCharsSize) {

@@ -2,6 +2,7 @@
 
 #include "cutting/body_lines.h"
 #include "cutting/messages.h"
+#include "cutting/output_file.h"
 #include "cutting/post_header.h"
 #include "cutting/write_text.h"
 #include "io/byte_text.h"
@@ -15,6 +16,9 @@ namespace {
 constexpr char kPageHead[] =
     "</title></head>\r\n<body BACKGROUND=\"../quarn_bg1.gif\" bgcolor=\"#ffffff\" "
     "text=\"#008000\"  LINK=\"#ff0000\" VLINK=\"#ff0000\">\r\n<p>\r\n\r\n\r\n";
+constexpr char kPageStart[] = "<html><head><title>";
+// A page written in UTF-8 says so, for browsers that would guess.
+constexpr char kUtf8PageStart[] = "<html><head><meta charset=\"UTF-8\"><title>";
 constexpr char kPageFooter[] = "<hr>\r\n</body></html>\r\n\r\n";
 
 // Closes `stream`, reporting a failed write once under `name`.
@@ -28,7 +32,7 @@ void close_stream(RunState& st, std::unique_ptr<OutStream>& stream, std::string_
 }
 
 std::unique_ptr<OutStream> open_append(RunState& st, const char* path) {
-  auto file = st.host.open_write(path, OpenMode::kAppend);
+  auto file = open_output(st, path, OpenMode::kAppend);
   return file ? std::make_unique<OutStream>(std::move(file)) : nullptr;
 }
 
@@ -41,7 +45,8 @@ bool header_has_lines(const RunState& st) {
 void write_header(RunState& st) {
   std::string_view header = st.post_buf;
   if (st.opt_flags & OPT_LIBRARY) {
-    write_text(st, "<html><head><title>", WriteMode::NONE, NO_CONVERT);
+    write_text(st, (st.opt_flags & OPT_UTF8) ? kUtf8PageStart : kPageStart, WriteMode::NONE,
+               NO_CONVERT);
     write_text(st, st.base_name, WriteMode::NONE, NO_CONVERT);
     write_text(st, kPageHead, WriteMode::NONE, NO_CONVERT);
     if (st.body_ptr != kNone) header = header.substr(0, st.body_ptr);

@@ -1,6 +1,7 @@
 #include "cutting/post_header.h"
 
 #include "cutting/messages.h"
+#include "cutting/output_file.h"
 
 namespace vantelle {
 
@@ -152,7 +153,7 @@ int open_post_file(RunState& st) {
   // that ignores case): the run remembers files by identity, not by name.
   std::string id = st.host.file_identity(st.out_path);
   bool seen = st.created_files.contains(id.empty() ? st.out_path : id);
-  auto file = st.host.open_write(st.out_path, seen ? OpenMode::kAppend : OpenMode::kTruncate);
+  auto file = open_output(st, st.out_path, seen ? OpenMode::kAppend : OpenMode::kTruncate);
   if (!file) {
     st.out_file.reset();
     st.comment_cut.hold_file.reset();

@@ -19,6 +19,7 @@ namespace vantelle {
 inline constexpr uint16_t OPT_LIBRARY = 0x0001;      // -l: posts as HTML pages
 inline constexpr uint16_t OPT_COMMENT_CUT = 0x0002;  // -c: comments to JUNK.TXT
 inline constexpr uint16_t OPT_WRITER_DIRS = 0x0004;  // -d: one directory per writer
+inline constexpr uint16_t OPT_UTF8 = 0x0008;         // -u: files written in UTF-8
 inline constexpr uint16_t OPT_DEBUG = 0x8000;        // -_: debug lines
 
 // The line ending that write_text puts after its text.

@@ -28,6 +28,10 @@ void apply_switches(RunState& st, const std::string& arg) {
       case 'D':
         apply_switch(st, arg, &pos, OPT_WRITER_DIRS);
         break;
+      case 'u':
+      case 'U':
+        apply_switch(st, arg, &pos, OPT_UTF8);
+        break;
       case '_':
         st.opt_flags |= OPT_DEBUG;
         break;

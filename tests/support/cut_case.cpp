@@ -236,7 +236,8 @@ std::string usage() {
       "\n  usage  : vantelle [option] file [option] file ...\n"
       "  option : -l  図書館用 HTML 切り出しモードにする\n"
       "           -c  図書館用感想カット機能をオンにする\n"
-      "           -d  作者別ディレクトリ出力にする(writer.lstファイルが必要)\n");
+      "           -d  作者別ディレクトリ出力にする(writer.lstファイルが必要)\n"
+      "           -u  出力ファイルを UTF-8 にする\n");
 }
 
 std::string page_top(const std::string& title) {

@@ -1,0 +1,13 @@
+#include "cutting/output_file.h"
+
+#include "io/recoding_file.h"
+
+namespace vantelle {
+
+std::unique_ptr<WriteFile> open_output(RunState& st, const std::string& path, OpenMode mode) {
+  std::unique_ptr<WriteFile> file = st.host.open_write(path, mode);
+  if (file && (st.opt_flags & OPT_UTF8)) file = utf8_file(std::move(file));
+  return file;
+}
+
+}  // namespace vantelle

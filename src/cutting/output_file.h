@@ -1,0 +1,15 @@
+// Opens the files a cut writes: post files, LST.TXT and JUNK.TXT. Under -u
+// their text is converted from CP932 to UTF-8 as it is written.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cutting/run_state.h"
+
+namespace vantelle {
+
+// Null when the file cannot be opened.
+std::unique_ptr<WriteFile> open_output(RunState& st, const std::string& path, OpenMode mode);
+
+}  // namespace vantelle
