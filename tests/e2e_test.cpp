@@ -353,6 +353,32 @@ TEST(BinaryRun, AbsolutePathArgument) {
   EXPECT_EQ(r.files["C2415304.TXT"], log + "\r\n");
 }
 
+// Writer directories with Japanese codes get names in the locale's codeset:
+// UTF-8 under a UTF-8 locale, whatever the encoding of WRITER.LST (here
+// UTF-8 too). LST.TXT keeps the path in CP932; a code cut inside a
+// character converts to nothing and keeps its bytes.
+TEST(BinaryRun, WriterDirectoriesInTheLocalesCodeset) {
+  std::string log = join({h1("一", "森野みどり"), h2("12月24日(木)15時30分45秒"), "x",
+                          h1("二", "川端"), h2("12月25日(金)15時30分45秒"), "y"});
+  FileMap inputs = {{"WRITER.LST", "月影:森野\nabcdefg月:川端\n"}, {"a.log", log}};
+  std::string cut = "abcdefg\x8c";  // the first 8 bytes of abcdefg月 in CP932
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    RunResult r = run_binary({"-d", "a.log"}, inputs, locale);
+    bool utf8 = std::string(locale) == "C.UTF-8";
+    std::string moon = utf8 ? "月影" : sjis("月影");
+    EXPECT_EQ(r.status, 0) << locale;
+    EXPECT_TRUE(r.files.contains(moon + "/C2415304.TXT")) << locale;
+    EXPECT_TRUE(r.files.contains(cut + "/C2515304.TXT")) << locale;
+    EXPECT_EQ(r.files["LST.TXT"],
+              lst_line(sjis("月影") + "/C2415304.TXT", sjis("森野みどり"), sjis("一")) +
+                  lst_line(cut + "/C2515304.TXT", sjis("川端"), sjis("二")))
+        << locale;
+    if (utf8) {
+      EXPECT_NE(r.console.find("月影/C2415304.TXT  森野みどり  一"), std::string::npos);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Runs, CutCaseTest, ::testing::ValuesIn(Cases()),
                          [](const auto& row) { return row.param.name; });
 

@@ -142,18 +142,21 @@ std::string_view padding(std::string_view text, size_t width) {
 
 // Creates the post file named by st.base_name and writes its listing lines.
 int open_post_file(RunState& st) {
-  st.out_path.clear();
+  std::string dir;
   if (st.opt_flags & OPT_WRITER_DIRS) {
-    st.out_path = select_writer_dir(st.writer_list, st.name_str, st.opt_flags & OPT_DEBUG, st.host);
+    dir = select_writer_dir(st.writer_list, st.name_str, st.opt_flags & OPT_DEBUG, st.host);
   }
-  st.out_path += st.base_name;
-  st.out_path += (st.opt_flags & OPT_LIBRARY) ? ".HTM" : ".TXT";
+  std::string name = st.base_name + ((st.opt_flags & OPT_LIBRARY) ? ".HTM" : ".TXT");
+  // Listing lines show the CP932 path; the file system has the writer
+  // directory under its own name for it.
+  st.out_path = dir + name;
+  std::string path = st.host.file_name_of(dir) + name;
 
   // Two paths may reach one file (a writer directory "./", a file system
   // that ignores case): the run remembers files by identity, not by name.
-  std::string id = st.host.file_identity(st.out_path);
-  bool seen = st.created_files.contains(id.empty() ? st.out_path : id);
-  auto file = open_output(st, st.out_path, seen ? OpenMode::kAppend : OpenMode::kTruncate);
+  std::string id = st.host.file_identity(path);
+  bool seen = st.created_files.contains(id.empty() ? path : id);
+  auto file = open_output(st, path, seen ? OpenMode::kAppend : OpenMode::kTruncate);
   if (!file) {
     st.out_file.reset();
     st.comment_cut.hold_file.reset();
@@ -161,7 +164,7 @@ int open_post_file(RunState& st) {
     return 0;
   }
   if (id.empty()) id = file->identity();
-  st.created_files.insert(id.empty() ? st.out_path : id);
+  st.created_files.insert(id.empty() ? path : id);
   st.out_file = std::make_unique<OutStream>(std::move(file));
 
   std::string_view pad = padding(st.out_path, kListingWidth);

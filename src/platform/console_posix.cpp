@@ -32,6 +32,7 @@ void PosixHost::open_console() {
   const char* codeset = ::nl_langinfo(CODESET);
   if (codeset && !Cp932Converter::passes_through(codeset)) {
     converter_ = Cp932Converter::open(codeset);
+    if (converter_) codeset_ = codeset;
   }
 }
 

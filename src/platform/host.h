@@ -56,6 +56,10 @@ class Host {
   // The identity of the existing file at `path` (as WriteFile::identity),
   // or empty when there is none.
   virtual std::string file_identity(const std::string& path) = 0;
+  // The name the file system gives a writer directory whose code is the
+  // CP932 text `code`: the code in the host's file-name encoding, or the
+  // code itself where that is CP932 or the code does not convert.
+  virtual std::string file_name_of(std::string_view code) { return std::string(code); }
 
   // The one console writer. Takes Shift-JIS text with "\n" line ends.
   virtual void console_write(std::string_view text) = 0;

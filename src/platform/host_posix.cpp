@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <glob.h>
+#include <iconv.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,6 +152,25 @@ bool PosixHost::directory_exists(const std::string& path) {
 std::string PosixHost::file_identity(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 ? identity_of(st) : std::string();
+}
+
+std::string PosixHost::file_name_of(std::string_view code) {
+  bool ascii = std::all_of(code.begin(), code.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii || codeset_.empty()) return std::string(code);
+  iconv_t cd = ::iconv_open(codeset_.c_str(), "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(code);
+  std::string name(code.size() * 4, '\0');
+  char* in = const_cast<char*>(code.data());
+  size_t in_left = code.size();
+  char* out = name.data();
+  size_t out_left = name.size();
+  size_t r = ::iconv(cd, &in, &in_left, &out, &out_left);
+  ::iconv_close(cd);
+  // A code that does not convert whole is used as its bytes.
+  if (r == static_cast<size_t>(-1)) return std::string(code);
+  name.resize(name.size() - out_left);
+  return name;
 }
 
 bool PosixHost::make_directory(const std::string& path) {

@@ -21,6 +21,7 @@ class PosixHost : public Host {
   bool directory_exists(const std::string& path) override;
   bool make_directory(const std::string& path) override;
   std::string file_identity(const std::string& path) override;
+  std::string file_name_of(std::string_view code) override;
   void console_write(std::string_view text) override { console_.append(text); }
   void console_flush() override { console_.flush(); }
   bool is_switch_start(char c) const override { return c == '-'; }
@@ -37,6 +38,9 @@ class PosixHost : public Host {
   ConsoleBuffer console_{
       [this](const std::string& text, bool final) { write_console(text, final); }};
   std::unique_ptr<Cp932Converter> converter_;  // null: bytes go out unchanged
+  // The locale's codeset when console text and file names made from CP932
+  // text are converted to it; empty when they keep their bytes.
+  std::string codeset_;
 };
 
 }  // namespace vantelle

@@ -63,9 +63,10 @@ std::string select_writer_dir(const WriterList& writer_list, std::string_view na
     if (debug) {
       host.print({"--DEBUG : hit writer [", row.writer_name, "]  code [", dir, "]\n"});
     }
-    if (!host.directory_exists(dir)) {
+    std::string on_disk = host.file_name_of(dir);
+    if (!host.directory_exists(on_disk)) {
       // A failure shows later, when the post file cannot be created in it.
-      host.make_directory(dir);
+      host.make_directory(on_disk);
       if (debug) host.print({"--DEBUG : mkdir [", dir, "]\n"});
     }
     return dir + host.path_separator();
