@@ -173,7 +173,8 @@ TEST(RunVantelleTest, CommandLines) {
       {"- file", {"-", "a.log"}, banner() + a_txt, 0, {"C2415304.TXT"}},
       // On this host an argument starting with '/' is a path.
       {"/path", {"/x"}, banner() + file_header("/x") + listed("C2415304.TXT"), 0, {"C2415304.TXT"}},
-      {"/l is no switch", {"/l", "a.log"}, banner() + a_txt, 0, {"C2415304.TXT"}},
+      // ... which matches no file here.
+      {"/l is no switch", {"/l", "a.log"}, banner() + a_txt, 1, {"C2415304.TXT"}},
       // Debug mode.
       {"-_ alone", {"-_"}, banner() + kWriterDump + usage() + kHidden, 2, {}, OPT_DEBUG},
       {"-_l", {"-_l"}, banner() + kWriterDump + usage() + kHidden, 2, {}, OPT_DEBUG | OPT_LIBRARY},

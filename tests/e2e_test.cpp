@@ -130,7 +130,8 @@ std::vector<CutCase> Cases() {
                    banner() + file_header("a.log") +
                        listing("C2415304.TXT", sjis("森野"), sjis("一")) +
                        listing("C2415304.TXT", sjis("森野"), sjis("二")),
-                   0});
+                   0,
+                   "vantelle: 1 post file of an earlier run was replaced\n"});
 
   // With -c the lines between two separator lines go to JUNK.TXT.
   const std::string sep = sjis("＝＝＝＋＋＋＝＝＝");
@@ -159,7 +160,8 @@ std::vector<CutCase> Cases() {
         {"LST.TXT", lst_line("C2422103.TXT", sjis("川端"), sjis("感想"))}},
        banner() + file_header("a.log") + listing("C2422103.TXT", sjis("川端"), sjis("感想")) +
            file_header("b.log"),
-       0});
+       0,
+       "vantelle: b.log: no post found\n"});
 
   // The end of a file closes its open post file, with its page footer; the
   // next file's text before its first post goes to JUNK.TXT.
@@ -192,7 +194,8 @@ std::vector<CutCase> Cases() {
                        sjis("title_str = 斜線\nname_str  = 名無し\nmonth     = /\n"
                             "temp_str  = 24153045\nmail_str  = \n\n") +
                        "\n--DEBUG : writer_list_no = 0\n\n--DEBUG : writer_list\n\n",
-                   0});
+                   0,
+                   "vantelle: a.log: no post found\n"});
 
   // A quoted wildcard is expanded by the tool, in byte order. JUNK.TXT and
   // LST.TXT match too and are read as they stood when opened.
@@ -206,7 +209,9 @@ std::vector<CutCase> Cases() {
         {"LST.TXT", "listed\r\n" + lst_line("C2415304.TXT", sjis("森野"), sjis("小"))}},
        banner() + file_header("JUNK.TXT") + file_header("LST.TXT") + file_header("a.log") +
            listing("C2415304.TXT", sjis("森野"), sjis("小")) + file_header("b.log"),
-       0});
+       0,
+       "vantelle: JUNK.TXT: no post found\nvantelle: LST.TXT: no post found\n"
+       "vantelle: b.log: no post found\n"});
 
   // A digit suffix sets the switch however large it is.
   cases.push_back(
@@ -227,9 +232,17 @@ std::vector<CutCase> Cases() {
                    {{"a.log", tiny}, {"C2415304.TXT/", ""}},
                    {{"JUNK.TXT", tiny + "\r\n"}, {"LST.TXT", ""}},
                    banner() + file_header("a.log") + "out_file open error !!\n" + usage(),
-                   1});
+                   1,
+                   "vantelle: C2415304.TXT: Is a directory\n"});
 
-  cases.push_back({"NothingMatches", {"none.log", "*.txt"}, {}, {}, banner() + usage(), 2});
+  cases.push_back(
+      {"NothingMatches",
+       {"none.log", "*.txt"},
+       {},
+       {},
+       banner() + usage(),
+       2,
+       "vantelle: none.log: No such file or directory\nvantelle: *.txt: no file matches\n"});
 
   // An empty log is one empty line; a log without "<hr>" is all junk.
   cases.push_back({"EmptyAndPostlessLogs",
@@ -237,7 +250,8 @@ std::vector<CutCase> Cases() {
                    {{"a.log", ""}, {"b.log", "p\rq"}},
                    {{"JUNK.TXT", "\r\np\r\nq\r\n"}, {"LST.TXT", ""}},
                    banner() + file_header("a.log") + file_header("b.log"),
-                   0});
+                   0,
+                   "vantelle: a.log: no post found\nvantelle: b.log: no post found\n"});
 
   // With -d each post goes into its writer's directory, chosen by the first
   // WRITER.LST row whose name begins the post's name once blanks are gone
@@ -315,7 +329,8 @@ std::vector<CutCase> Cases() {
                    {{"WRITER.LST", sjis("mori:森野\r\n")}, {"mori", "a file"}, {"a.log", w1}},
                    {{"JUNK.TXT", w1 + "\r\n"}, {"LST.TXT", ""}},
                    banner() + file_header("a.log") + "out_file open error !!\n" + usage(),
-                   1});
+                   1,
+                   "vantelle: mori/C0115304.TXT: Not a directory\n"});
 
   // Without WRITER.LST, -d finds no writer: the files stay here.
   cases.push_back(
@@ -326,7 +341,131 @@ std::vector<CutCase> Cases() {
         {"JUNK.TXT", ""},
         {"LST.TXT", lst_line("C0115304.TXT", sjis("森野 みどり"), sjis("一"))}},
        banner() + file_header("a.log") + listing("C0115304.TXT", sjis("森野 みどり"), sjis("一")),
-       0});
+       0,
+       "vantelle: WRITER.LST not found; posts stay in the current directory\n"});
+
+  // What goes wrong is named on standard error, and the exit status tells
+  // it: a file argument that matches nothing counts as a failure.
+  cases.push_back(
+      {"TypoAmongGoodFiles",
+       {"a.log", "tpyo.log"},
+       {{"a.log", tiny}},
+       {{"C2415304.TXT", tiny + "\r\n"},
+        {"JUNK.TXT", ""},
+        {"LST.TXT", lst_line("C2415304.TXT", sjis("森野"), sjis("小"))}},
+       banner() + file_header("a.log") + listing("C2415304.TXT", sjis("森野"), sjis("小")),
+       1,
+       "vantelle: tpyo.log: No such file or directory\n"});
+  const std::string long_name = std::string(300, 'n') + ".log";
+  cases.push_back(
+      {"DirectoryAndTooLongName",
+       {"logs", long_name},
+       {{"logs/", ""}},
+       {},
+       banner() + usage(),
+       2,
+       "vantelle: logs: Is a directory\nvantelle: " + long_name + ": File name too long\n"});
+
+  // No post: a hint where the bytes look like another encoding that could
+  // not be read as such (here UTF-8 with a broken byte).
+  const std::string damaged_utf8 = "雪の日\xFF";
+  const std::string binary(
+      "\x7f"
+      "ELF\x02\x01\x00\xff\xfe\x80",
+      10);
+  cases.push_back({"NoPostFound",
+                   {"a.log", "b.log", "c.bin", "d.log"},
+                   {{"a.log", damaged_utf8 + "\r\n"},
+                    {"b.log", sjis("掲示板です\r\n")},
+                    {"c.bin", binary},
+                    {"d.log", ""}},
+                   {{"JUNK.TXT", join({damaged_utf8, "", sjis("掲示板です"), "", binary, ""})},
+                    {"LST.TXT", ""}},
+                   banner() + file_header("a.log") + file_header("b.log") + file_header("c.bin") +
+                       file_header("d.log"),
+                   0,
+                   "vantelle: a.log: no post found (read as Shift-JIS, but the bytes look like "
+                   "damaged UTF-8)\n"
+                   "vantelle: b.log: no post found\nvantelle: c.bin: no post found\n"
+                   "vantelle: d.log: no post found\n"});
+
+  // The writer list is found whatever the case of its name; one without a
+  // row is named like a missing one.
+  cases.push_back({"WriterListInLowerCase",
+                   {"-d", "a.log"},
+                   {{"writer.lst", sjis("mori:森野\r\n")}, {"a.log", w1}},
+                   {{"mori/C0115304.TXT", w1 + "\r\n"},
+                    {"JUNK.TXT", ""},
+                    {"LST.TXT", lst_line("mori/C0115304.TXT", sjis("森野 みどり"), sjis("一"))}},
+                   banner() + file_header("a.log") +
+                       listing("mori/C0115304.TXT", sjis("森野 みどり"), sjis("一")),
+                   0});
+  cases.push_back(
+      {"WriterListWithoutRows",
+       {"-d", "a.log", "-d", "b.log", "-d", "c.log"},
+       {{"WRITER.LST", "nocolon\r\n"}, {"a.log", w1}, {"b.log", w2}, {"c.log", w3}},
+       {{"C0115304.TXT", w1 + "\r\n"},
+        {"C0215304.TXT", w2 + "\r\n"},
+        {"C0315304.TXT", w3 + "\r\n"},
+        {"JUNK.TXT", ""},
+        {"LST.TXT", lst_line("C0115304.TXT", sjis("森野 みどり"), sjis("一")) +
+                        lst_line("C0215304.TXT", sjis("森野みどり"), sjis("二")) +
+                        lst_line("C0315304.TXT", sjis("川端 健"), sjis("三"))}},
+       banner() + file_header("a.log") + listing("C0115304.TXT", sjis("森野 みどり"), sjis("一")) +
+           file_header("b.log") + listing("C0215304.TXT", sjis("森野みどり"), sjis("二")) +
+           file_header("c.log") + listing("C0315304.TXT", sjis("川端 健"), sjis("三")),
+       0,
+       "vantelle: WRITER.LST holds no row; posts stay in the current directory\n"});
+
+  // Codes that would put a directory outside the current one are refused,
+  // named once, left out of the list; a later row takes their writer.
+  const std::string refused_lst = join(
+      {sjis("..:森野"), sjis("/tmp:川端"), sjis("／ｘ:佐藤"), sjis("ok:佐藤"), sjis(".:長井")});
+  const std::string refused = " refused: writer directories stay below the current directory\n";
+  cases.push_back(
+      {"WriterCodesOutsideRefused",
+       {"-d_", "a.log"},
+       {{"WRITER.LST", refused_lst}, {"a.log", w1 + w3 + w6}},
+       {{"C0115304.TXT", w1},
+        {"C0315304.TXT", w3},
+        {"ok/C0615304.TXT", w6 + "\r\n"},
+        {"JUNK.TXT", ""},
+        {"LST.TXT", lst_line("C0115304.TXT", sjis("森野 みどり"), sjis("一")) +
+                        lst_line("C0315304.TXT", sjis("川端 健"), sjis("三")) +
+                        lst_line("ok/C0615304.TXT", sjis("佐藤"), sjis("六"))}},
+       banner() + file_header("a.log") + listing("C0115304.TXT", sjis("森野 みどり"), sjis("一")) +
+           sjis("title_str = 一\nname_str  = 森野 みどり\nmonth     = C\ntemp_str  = 0115304\n") +
+           debug_fields + listing("C0315304.TXT", sjis("川端 健"), sjis("三")) +
+           sjis("title_str = 三\nname_str  = 川端 健\nmonth     = C\ntemp_str  = 0315304\n") +
+           debug_fields + sjis("--DEBUG : hit writer [佐藤]  code [ok]\n--DEBUG : mkdir [ok]\n") +
+           listing("ok/C0615304.TXT", sjis("佐藤"), sjis("六")) +
+           sjis("title_str = 六\nname_str  = 佐藤\nmonth     = C\ntemp_str  = 0615304\n") +
+           debug_fields +
+           sjis("\n--DEBUG : writer_list_no = 1\n\n--DEBUG : writer_list\n"
+                "          [ok][佐藤]\n\n"),
+       0,
+       "vantelle: WRITER.LST: code \"..\"" + refused + "vantelle: WRITER.LST: code \"/tmp\"" +
+           refused + "vantelle: WRITER.LST: code \"/x\"" + refused +
+           "vantelle: WRITER.LST: code \".\"" + refused});
+
+  // --help and --version answer before anything is cut.
+  cases.push_back({"Help", {"--help", "a.log"}, {{"a.log", tiny}}, {}, banner() + usage(), 0});
+  cases.push_back({"Version", {"a.log", "--version"}, {{"a.log", tiny}}, {}, banner(), 0});
+
+  // Post files that replace files of an earlier run are counted once.
+  cases.push_back({"EarlierRunReplaced",
+                   {"a.log"},
+                   {{"a.log", w1 + w2}, {"C0115304.TXT", "old"}, {"C0215304.TXT", "old"}},
+                   {{"C0115304.TXT", w1},
+                    {"C0215304.TXT", w2 + "\r\n"},
+                    {"JUNK.TXT", ""},
+                    {"LST.TXT", lst_line("C0115304.TXT", sjis("森野 みどり"), sjis("一")) +
+                                    lst_line("C0215304.TXT", sjis("森野みどり"), sjis("二"))}},
+                   banner() + file_header("a.log") +
+                       listing("C0115304.TXT", sjis("森野 みどり"), sjis("一")) +
+                       listing("C0215304.TXT", sjis("森野みどり"), sjis("二")),
+                   0,
+                   "vantelle: 2 post files of an earlier run were replaced\n"});
 
   return cases;
 }

@@ -51,14 +51,17 @@ class Sandbox {
   }
 
   // Runs the binary in work/ with LC_ALL=C, behind `prefix` (another user,
-  // a time limit). Returns the console text; the exit status goes to `status`.
+  // a time limit). Returns the console text; standard error goes to
+  // `errors`, the exit status to `status`.
   std::string run(const std::vector<std::string>& args, const std::string& prefix = "") {
     std::string command = "cd " + shell_quote(work().string()) + " && LC_ALL=C " + prefix + " " +
                           shell_quote((root_ / "vantelle").string());
     for (const std::string& arg : args) command += " " + shell_quote(arg);
-    command += " >" + shell_quote((root_ / "stdout").string()) + " 2>&1";
+    command += " >" + shell_quote((root_ / "stdout").string()) + " 2>" +
+               shell_quote((root_ / "stderr").string());
     int rc = std::system(command.c_str());
     status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    errors = read_file(root_ / "stderr");
     return read_file(root_ / "stdout");
   }
 
@@ -74,6 +77,7 @@ class Sandbox {
   }
 
   int status = -1;
+  std::string errors;
 
  private:
   fs::path root_;
@@ -107,6 +111,12 @@ TEST(DevFull, EachStreamReportsItsWriteErrorOnceAndTheOtherFilesAreComplete) {
     std::string console = box.run({"a.log"});
     EXPECT_EQ(console, banner() + file_header("a.log") + row.before + row.message +
                            " write error !!\n" + row.after + usage());
+    // The link to /dev/full that a post file replaces counts as a file of an
+    // earlier run.
+    EXPECT_EQ(box.errors, "vantelle: " + std::string(row.link) + ": No space left on device\n" +
+                              (row.message == "out_file"
+                                   ? "vantelle: 1 post file of an earlier run was replaced\n"
+                                   : ""));
     EXPECT_EQ(box.status, 1);
     EXPECT_EQ(box.files(), without(clean.files, row.link));
     EXPECT_TRUE(fs::is_symlink(box.work() / row.link));
@@ -120,6 +130,7 @@ TEST(TakenName, PostFileNamedLikeADirectoryGoesToJunk) {
   std::string console = box.run({"a.log"});
   EXPECT_EQ(console,
             banner() + file_header("a.log") + "out_file open error !!\n" + listing2() + usage());
+  EXPECT_EQ(box.errors, "vantelle: C2415304.TXT: Is a directory\n");
   EXPECT_EQ(box.status, 1);
   EXPECT_EQ(box.files(),
             (FileMap{{"a.log", kLog},
@@ -136,12 +147,16 @@ TEST(Fifo, FifoInPlaceOfAFileGivesItsOpenErrorInsteadOfWaiting) {
     const char* fifo;
     std::string console;
     int status;
+    std::string errors;
   };
+  // Opening a FIFO without a reader for writing fails with ENXIO.
+  const std::string no_reader = ": No such device or address\n";
   const Row rows[] = {
-      {"WRITER.LST", listing1() + listing2(), 0},
-      {"LST.TXT", "lst_file open error !!\n" + usage(), 1},
-      {"JUNK.TXT", "junk_file open error !!\n" + usage(), 1},
-      {"C2415304.TXT", "out_file open error !!\n" + listing2() + usage(), 1},
+      {"WRITER.LST", listing1() + listing2(), 0, ""},
+      {"LST.TXT", "lst_file open error !!\n" + usage(), 1, "vantelle: LST.TXT" + no_reader},
+      {"JUNK.TXT", "junk_file open error !!\n" + usage(), 1, "vantelle: JUNK.TXT" + no_reader},
+      {"C2415304.TXT", "out_file open error !!\n" + listing2() + usage(), 1,
+       "vantelle: C2415304.TXT" + no_reader},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.fifo);
@@ -150,6 +165,7 @@ TEST(Fifo, FifoInPlaceOfAFileGivesItsOpenErrorInsteadOfWaiting) {
     ASSERT_EQ(::mkfifo((box.work() / row.fifo).c_str(), 0666), 0);
     std::string console = box.run({"a.log"}, "timeout 10");
     EXPECT_EQ(console, banner() + file_header("a.log") + row.console);
+    EXPECT_EQ(box.errors, row.errors);
     EXPECT_EQ(box.status, row.status);
   }
 }
@@ -183,21 +199,31 @@ TEST(Unprivileged, UnwritableDirectoryGivesTheOpenErrors) {
     const char* name;
     std::vector<std::string> args;
     FileMap present;  // files there before, writable by all
+    std::string console;
     std::string errors;
     FileMap after;  // the files that change
   };
+  const std::string denied = ": Permission denied\n";
   const Row rows[] = {
-      {"NothingThere", {"a.log"}, {}, "lst_file open error !!\n", {}},
-      {"OnlyListing", {"a.log"}, {{"LST.TXT", ""}}, "junk_file open error !!\n", {}},
+      {"NothingThere", {"a.log"}, {}, "lst_file open error !!\n", "vantelle: LST.TXT" + denied, {}},
+      {"OnlyListing",
+       {"a.log"},
+       {{"LST.TXT", ""}},
+       "junk_file open error !!\n",
+       "vantelle: JUNK.TXT" + denied,
+       {}},
       {"NoPostFile",
        {"a.log"},
        {{"LST.TXT", ""}, {"JUNK.TXT", ""}},
        "out_file open error !!\nout_file open error !!\n",
+       "vantelle: C2415304.TXT" + denied + "vantelle: C2508000.TXT" + denied,
        {{"JUNK.TXT", kLog + "\r\n"}}},
+      // The directory cannot be made, so the file in it cannot be created.
       {"NoWriterDirectory",
        {"-d", "a.log"},
        {{"LST.TXT", ""}, {"JUNK.TXT", ""}, {"WRITER.LST", writers}},
        "out_file open error !!\nout_file open error !!\n",
+       "vantelle: mori/C2415304.TXT: No such file or directory\nvantelle: C2508000.TXT" + denied,
        {{"JUNK.TXT", kLog + "\r\n"}}},
   };
   for (const Row& row : rows) {
@@ -213,7 +239,8 @@ TEST(Unprivileged, UnwritableDirectoryGivesTheOpenErrors) {
     }
     for (const auto& [path, data] : row.after) expected[path] = data;
     std::string console = box.run(row.args, nobody);
-    EXPECT_EQ(console, banner() + file_header("a.log") + row.errors + usage());
+    EXPECT_EQ(console, banner() + file_header("a.log") + row.console + usage());
+    EXPECT_EQ(box.errors, row.errors);
     EXPECT_EQ(box.status, 1);
     EXPECT_EQ(box.files(), expected);
     EXPECT_FALSE(fs::exists(box.work() / "mori"));
@@ -231,6 +258,7 @@ TEST(Unprivileged, UnreadableInputGivesItsOpenErrorAndTheNextFileIsCut) {
   std::string console = box.run({"a.log", "b.log"}, nobody);
   EXPECT_EQ(console, banner() + file_header("a.log") + "in_file open error !!\n" +
                          file_header("b.log") + listing2());
+  EXPECT_EQ(box.errors, "vantelle: a.log: Permission denied\n");
   EXPECT_EQ(box.status, 1);
   EXPECT_EQ(box.files().at("C2508000.TXT"), kPost2 + "\r\n");
   EXPECT_EQ(box.files().at("JUNK.TXT"), "");

@@ -159,25 +159,19 @@ TEST(Hostile, BrokenShiftJisIsCarriedByteForByte) {
             banner() + file_header("a.log") + listing("mo/C2415304.TXT", sjis("森野\0"s), "\x82"));
 }
 
-// Two writer codes that name one directory in two spellings ("." and the
-// current directory, "w/" and "w"): the second post of the same name must be
-// appended to the file the first one created, not replace it.
-TEST(Hostile, OneFileReachedByTwoSpellingsKeepsBothPosts) {
+// Writer codes that would name the current directory, or one below a
+// separator, are refused: the posts of both writers stay here, and the
+// second post of the same name is appended to the file the first one
+// created, not replacing it.
+TEST(Hostile, CodesThatSpellAnotherDirectoryAreRefusedAndBothPostsKept) {
   const std::string post1 = kHead1 + "\r\n" + kHead2 + "\r\n" + sjis("本文一") + "\r\n";
   const std::string post2 = sjis("<hr><b>題</b>　投稿者：<b>川端</b>") + "\r\n" + kHead2 + "\r\n" +
                             sjis("本文二") + "\r\n";
-  struct Row {
-    std::string writers;
-    const char* file;
-  };
-  for (const Row& row : {Row{sjis(".:森野\r\n"), "C2415304.TXT"},
-                         Row{sjis("w:森野\r\nw/:川端\r\n"), "w/C2415304.TXT"}}) {
-    SCOPED_TRACE(row.file);
-    RunResult r =
-        run_binary({"-d", "a.log"}, {{"a.log", post1 + post2}, {"WRITER.LST", row.writers}});
-    EXPECT_TRUE(same(r.files[row.file], post1 + post2 + "\r\n"));
-    EXPECT_EQ(r.status, 0);
-  }
+  RunResult r = run_binary(
+      {"-d", "a.log"}, {{"a.log", post1 + post2}, {"WRITER.LST", sjis(".:森野\r\nw/:川端\r\n")}});
+  EXPECT_TRUE(same(r.files["C2415304.TXT"], post1 + post2 + "\r\n"));
+  EXPECT_EQ(r.files.count("w/C2415304.TXT"), 0u);
+  EXPECT_EQ(r.status, 0);
 }
 
 // One post per month byte, in one of four forms: the value attribute or the

@@ -1,6 +1,6 @@
 #include "cutting/comment_cut.h"
 
-#include "cutting/messages.h"
+#include "cutting/board_words.h"
 #include "io/byte_text.h"
 
 namespace vantelle {

@@ -1,13 +1,15 @@
 #include "cutting/cut_log.h"
 
+#include "cutting/board_words.h"
 #include "cutting/body_lines.h"
-#include "cutting/messages.h"
+#include "cutting/encoding_hint.h"
 #include "cutting/output_file.h"
 #include "cutting/post_header.h"
 #include "cutting/write_text.h"
 #include "io/byte_text.h"
 #include "io/decoding_file.h"
 #include "io/line_reader.h"
+#include "io/messages.h"
 
 namespace vantelle {
 
@@ -25,7 +27,8 @@ constexpr char kPageFooter[] = "<hr>\r\n</body></html>\r\n\r\n";
 void close_stream(RunState& st, std::unique_ptr<OutStream>& stream, std::string_view name) {
   if (!stream) return;
   if (!stream->close()) {
-    st.host.print({name, " write error !!\n"});
+    st.host.print({name, kWriteError});
+    report(st.host, log_text(stream->path()), stream->error());
     st.file_ok = false;
   }
   stream.reset();
@@ -33,7 +36,7 @@ void close_stream(RunState& st, std::unique_ptr<OutStream>& stream, std::string_
 
 std::unique_ptr<OutStream> open_append(RunState& st, const char* path) {
   auto file = open_output(st, path, OpenMode::kAppend);
-  return file ? std::make_unique<OutStream>(std::move(file)) : nullptr;
+  return file ? std::make_unique<OutStream>(std::move(file), path) : nullptr;
 }
 
 // True while a header is collected that holds more than its "<hr>" line.
@@ -83,8 +86,8 @@ void complete_header(RunState& st) {
 // Ends the current post: the page footer, then its files are closed.
 void end_post(RunState& st) {
   if (st.opt_flags & OPT_LIBRARY) write_text(st, kPageFooter, WriteMode::NONE, NO_CONVERT);
-  close_stream(st, st.out_file, "out_file");
-  close_stream(st, st.comment_cut.hold_file, "out_file");
+  close_stream(st, st.out_file, kOutFile);
+  close_stream(st, st.comment_cut.hold_file, kOutFile);
 }
 
 bool is_header_line(std::string_view line) {
@@ -96,6 +99,7 @@ bool is_header_line(std::string_view line) {
 std::unique_ptr<ReadFile> open_input(RunState& st) {
   TextEncoding encoding = TextEncoding::kCp932;
   std::unique_ptr<ReadFile> in_file = open_decoding(st.host, st.in_path, &encoding);
+  st.in_encoding = encoding;
   if (in_file) st.host.print({encoding_note(encoding)});
   st.host.print({kOutputFileLabel});
   return in_file;
@@ -104,18 +108,21 @@ std::unique_ptr<ReadFile> open_input(RunState& st) {
 bool open_streams(RunState& st, std::unique_ptr<ReadFile>& in_file) {
   in_file = open_input(st);
   if (!in_file) {
-    st.host.print({"in_file open error !!\n"});
+    st.host.print({kInFileOpenError});
+    report(st.host, host_name(st.in_path), st.host.last_error());
     return false;
   }
   st.lst_file = open_append(st, "LST.TXT");
   if (!st.lst_file) {
-    st.host.print({"lst_file open error !!\n"});
+    st.host.print({kLstFileOpenError});
+    report(st.host, "LST.TXT", st.host.last_error());
     return false;
   }
   st.junk_file = open_append(st, "JUNK.TXT");
   if (!st.junk_file) {
-    st.host.print({"junk_file open error !!\n"});
-    close_stream(st, st.lst_file, "lst_file");
+    st.host.print({kJunkFileOpenError});
+    report(st.host, "JUNK.TXT", st.host.last_error());
+    close_stream(st, st.lst_file, kLstFile);
     return false;
   }
   return true;
@@ -162,12 +169,13 @@ void end_of_input(RunState& st) {
 }
 
 int cut_log_file(RunState& st) {
-  st.host.print({kInputFileLabel, st.in_path});
+  st.host.print({kInputFileLabel, host_name(st.in_path)});
   std::unique_ptr<ReadFile> in_file;
   if (!open_streams(st, in_file)) return 0;
 
   st.post_buf.clear();
   st.file_ok = true;
+  st.posts_named = 0;
   LineReader reader(*in_file, /*split_br=*/true);
   while (!reader.eof()) {
     // Body lines go from the reader's block to the post file in one pass;
@@ -177,13 +185,16 @@ int cut_log_file(RunState& st) {
     handle_line(st);
   }
   if (reader.failed()) {
-    st.host.print({"in_file read error !!\n"});
+    st.host.print({kInFileReadError});
+    report(st.host, host_name(st.in_path), reader.error());
     st.file_ok = false;
   }
   end_of_input(st);
+  // After a read error, that error is the news; posts may lie beyond it.
+  if (st.posts_named == 0 && !reader.failed()) report_no_post(st);
 
-  close_stream(st, st.junk_file, "junk_file");
-  close_stream(st, st.lst_file, "lst_file");
+  close_stream(st, st.junk_file, kJunkFile);
+  close_stream(st, st.lst_file, kLstFile);
   return st.file_ok ? 1 : 0;
 }
 

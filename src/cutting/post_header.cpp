@@ -1,7 +1,8 @@
 #include "cutting/post_header.h"
 
-#include "cutting/messages.h"
+#include "cutting/board_words.h"
 #include "cutting/output_file.h"
+#include "io/messages.h"
 
 namespace vantelle {
 
@@ -156,16 +157,20 @@ int open_post_file(RunState& st) {
   // that ignores case): the run remembers files by identity, not by name.
   std::string id = st.host.file_identity(path);
   bool seen = st.created_files.contains(id.empty() ? path : id);
+  // A file there before that this run has not made is an earlier run's.
+  bool replaces = !seen && !id.empty();
   auto file = open_output(st, path, seen ? OpenMode::kAppend : OpenMode::kTruncate);
   if (!file) {
     st.out_file.reset();
     st.comment_cut.hold_file.reset();
-    st.host.print({"out_file open error !!\n"});
+    st.host.print({kOutFileOpenError});
+    report(st.host, log_text(st.out_path), st.host.last_error());
     return 0;
   }
+  if (replaces) ++st.replaced_files;
   if (id.empty()) id = file->identity();
   st.created_files.insert(id.empty() ? path : id);
-  st.out_file = std::make_unique<OutStream>(std::move(file));
+  st.out_file = std::make_unique<OutStream>(std::move(file), st.out_path);
 
   std::string_view pad = padding(st.out_path, kListingWidth);
   if (st.lst_file) {
@@ -175,14 +180,15 @@ int open_post_file(RunState& st) {
       st.lst_file->write(part);
     }
   }
-  st.host.print({"    ", pad, st.out_path, "  ", st.name_str, "  ", st.title_str, "\n"});
+  st.host.print({"    ", pad, log_text(st.out_path), "  ", log_text(st.name_str), "  ",
+                 log_text(st.title_str), "\n"});
   return 1;
 }
 
 void print_debug(RunState& st, char month, const std::string& temp_str) {
-  st.host.print({"title_str = ", st.title_str, "\n", "name_str  = ", st.name_str, "\n",
-                 "month     = ", std::string_view(&month, 1), "\n", "temp_str  = ", temp_str, "\n",
-                 "mail_str  = ", st.mail_str, "\n", "\n"});
+  st.host.print({kDebugTitle, log_text(st.title_str), "\n", kDebugName, log_text(st.name_str), "\n",
+                 kDebugMonth, log_text(std::string_view(&month, 1)), "\n", kDebugTemp,
+                 log_text(temp_str), "\n", kDebugMail, log_text(st.mail_str), "\n", "\n"});
 }
 
 }  // namespace
@@ -222,6 +228,7 @@ int parse_post_header(RunState& st) {
     if (temp_str.size() > 7) temp_str.resize(7);
     st.base_name.assign(1, month);
     st.base_name += temp_str;
+    ++st.posts_named;
     result = open_post_file(st);
   } else {
     st.out_file.reset();

@@ -12,6 +12,7 @@
 #include "cutting/path_set.h"
 #include "io/out_stream.h"
 #include "platform/host.h"
+#include "platform/text_codec.h"
 #include "writers/writer_list.h"
 
 namespace vantelle {
@@ -64,6 +65,13 @@ struct RunState {
 
   // The result of the input file being cut: false once anything failed.
   bool file_ok = true;
+  // How the input file being cut is read.
+  TextEncoding in_encoding = TextEncoding::kCp932;
+  // The posts of the input file being cut that got a file name.
+  size_t posts_named = 0;
+  // The files of earlier runs (there before this run made them) that post
+  // files of this run replaced.
+  size_t replaced_files = 0;
 };
 
 }  // namespace vantelle

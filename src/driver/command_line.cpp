@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "cutting/cut_log.h"
-#include "cutting/messages.h"
+#include "io/messages.h"
 
 namespace vantelle {
 
@@ -36,7 +36,7 @@ void apply_switches(RunState& st, const std::string& arg) {
         st.opt_flags |= OPT_DEBUG;
         break;
       default:
-        st.host.print({"warning : '", std::string_view(&arg[pos], 1), "' option not defined.\n"});
+        st.host.print({kWarningOpen, host_name(std::string_view(&arg[pos], 1)), kWarningClose});
         break;
     }
   }
@@ -55,9 +55,39 @@ std::string program_name(const Host& host, const std::string& path) {
 }
 
 void print_usage(RunState& st, const std::vector<std::string>& args) {
-  st.host.print({"\n  usage  : ", program_name(st.host, args.empty() ? "" : args[0]),
-                 " [option] file [option] file ...", kOptionHelp});
-  if (args.size() <= 2 && (st.opt_flags & OPT_DEBUG)) st.host.print({kNoHiddenOptions});
+  st.host.print({kUsageOpen, host_name(program_name(st.host, args.empty() ? "" : args[0])),
+                 kUsageClose, kOptionHelp});
+}
+
+// "--help" or "--version" anywhere on the command line: answered before
+// anything is cut. Returns false when there is neither.
+bool answer_help_or_version(RunState& st, const std::vector<std::string>& args) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] != "--help" && args[i] != "--version") continue;
+    st.host.print({kBanner});
+    if (args[i] == "--help") print_usage(st, args);
+    return true;
+  }
+  return false;
+}
+
+// Names a file argument that matched no file, with the reason.
+void report_unmatched(RunState& st, const std::string& arg) {
+  std::string reason = st.host.last_error();
+  report(st.host, host_name(arg), reason.empty() ? Text(kNoFileMatches) : host_name(reason));
+}
+
+// The exit status of the run, the console's failure included.
+int finish(RunState& st, bool any_processed, bool any_failed) {
+  if (st.replaced_files > 0) report(st.host, replaced_files(st.replaced_files));
+  st.host.console_flush();
+  int status = !any_processed ? 2 : any_failed ? 1 : 0;
+  std::string console_error = st.host.console_error();
+  if (!console_error.empty()) {
+    report(st.host, kStandardOutput, host_name(console_error));
+    if (status == 0) status = 1;
+  }
+  return status;
 }
 
 }  // namespace
@@ -92,17 +122,29 @@ void apply_switch(RunState& st, const std::string& arg, size_t* pos, uint16_t bi
 }
 
 int run_vantelle(RunState& st, const std::vector<std::string>& args) {
-  st.host.print({"Vantelle  ver 1.20\n"});
-  st.writer_list = load_writer_list(st.host);
+  if (answer_help_or_version(st, args)) return finish(st, true, false);
+  st.host.print({kBanner});
+  bool list_found = false;
+  st.writer_list = load_writer_list(st.host, &list_found);
 
-  bool any_processed = false, any_ok = false, any_failed = false;
+  bool any_processed = false, any_ok = false, any_failed = false, told_no_list = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (!arg.empty() && st.host.is_switch_start(arg[0])) {
       apply_switches(st, arg);
       continue;
     }
-    for (const std::string& path : st.host.find_files(arg)) {
+    std::vector<std::string> paths = st.host.find_files(arg);
+    if (paths.empty()) {
+      report_unmatched(st, arg);
+      any_failed = true;
+      continue;
+    }
+    for (const std::string& path : paths) {
+      if ((st.opt_flags & OPT_WRITER_DIRS) && st.writer_list.empty() && !told_no_list) {
+        report(st.host, list_found ? kEmptyWriterList : kNoWriterList);
+        told_no_list = true;
+      }
       st.in_path = path;
       bool ok = cut_log_file(st) == 1;
       any_processed = true;
@@ -112,10 +154,11 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
   }
 
   if (st.opt_flags & OPT_DEBUG) dump_writer_list(st.writer_list, st.host);
-  if (!any_ok) print_usage(st, args);
-  st.host.console_flush();
-  if (!any_processed) return 2;
-  return any_failed ? 1 : 0;
+  if (!any_ok) {
+    print_usage(st, args);
+    if (args.size() <= 2 && (st.opt_flags & OPT_DEBUG)) st.host.print({kNoHiddenOptions});
+  }
+  return finish(st, any_processed, any_failed);
 }
 
 }  // namespace vantelle

@@ -18,7 +18,9 @@ int switch_suffix(const std::string& arg, size_t* pos);
 void apply_switch(RunState& st, const std::string& arg, size_t* pos, uint16_t bit);
 
 // Runs the whole tool on `args` (args[0] is the program's path). Returns the
-// exit status: 0 all processed files cut, 1 some failed, 2 none processed.
+// exit status: 0 when every file argument matched and every processed file
+// was cut (or for --help and --version), 1 when some failed or matched
+// nothing, or the console could not be written, 2 when none was processed.
 int run_vantelle(RunState& st, const std::vector<std::string>& args);
 
 }  // namespace vantelle

@@ -54,7 +54,10 @@ bool LineReader::fill() {
     len_ = got;
     return true;
   }
-  if (status == ReadStatus::kError) failed_ = true;
+  if (status == ReadStatus::kError) {
+    failed_ = true;
+    error_ = file_.error();
+  }
   eof_ = true;
   return false;
 }

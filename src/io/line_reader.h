@@ -34,6 +34,8 @@ class LineReader {
   bool eof() const { return eof_; }
   // True when a read error (rather than the end of the file) ended it.
   bool failed() const { return failed_; }
+  // The system's reason for the read error; empty without one.
+  const std::string& error() const { return error_; }
 
  private:
   bool fill();
@@ -48,6 +50,7 @@ class LineReader {
   bool after_cr_ = false;
   bool eof_ = false;
   bool failed_ = false;
+  std::string error_;
 };
 
 }  // namespace vantelle

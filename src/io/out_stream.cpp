@@ -18,7 +18,8 @@ std::vector<std::unique_ptr<char[]>>& spare_buffers() {
 
 }  // namespace
 
-OutStream::OutStream(std::unique_ptr<WriteFile> file) : file_(std::move(file)) {
+OutStream::OutStream(std::unique_ptr<WriteFile> file, std::string path)
+    : file_(std::move(file)), path_(std::move(path)) {
   if (!file_) return;
   std::vector<std::unique_ptr<char[]>>& spares = spare_buffers();
   if (spares.empty()) {
@@ -37,10 +38,7 @@ void OutStream::write_through(std::string_view bytes) {
   flush();
   if (failed_) return;
   if (bytes.size() >= kDirectSize) {
-    if (!file_->write(bytes.data(), bytes.size())) {
-      failed_ = true;
-      room_ = 0;
-    }
+    if (!file_->write(bytes.data(), bytes.size())) fail();
     return;
   }
   std::memcpy(buf_.get(), bytes.data(), bytes.size());
@@ -48,8 +46,14 @@ void OutStream::write_through(std::string_view bytes) {
   room_ = kBufferSize - used_;
 }
 
+void OutStream::fail() {
+  if (!failed_) error_ = file_->error();
+  failed_ = true;
+  room_ = 0;
+}
+
 void OutStream::flush() {
-  if (used_ > 0 && !failed_ && !file_->write(buf_.get(), used_)) failed_ = true;
+  if (used_ > 0 && !failed_ && !file_->write(buf_.get(), used_)) fail();
   used_ = 0;
   room_ = failed_ ? 0 : kBufferSize;
 }
@@ -57,7 +61,7 @@ void OutStream::flush() {
 bool OutStream::close() {
   if (file_) {
     flush();
-    if (!file_->close()) failed_ = true;
+    if (!file_->close()) fail();
     file_.reset();
     room_ = 0;
     std::vector<std::unique_ptr<char[]>>& spares = spare_buffers();

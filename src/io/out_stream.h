@@ -1,5 +1,6 @@
 // A buffered output stream over a host file. It remembers the first failed
-// write so that the failure can be reported once, when the stream is closed.
+// write, and the system's reason for it, so that the failure can be reported
+// once, when the stream is closed.
 #pragma once
 
 #include <cstring>
@@ -13,7 +14,8 @@ namespace vantelle {
 
 class OutStream {
  public:
-  explicit OutStream(std::unique_ptr<WriteFile> file);
+  // `path` names the file in reports.
+  explicit OutStream(std::unique_ptr<WriteFile> file, std::string path = {});
   OutStream(const OutStream&) = delete;
   OutStream& operator=(const OutStream&) = delete;
   ~OutStream() { close(); }
@@ -47,9 +49,14 @@ class OutStream {
   // Later calls do nothing and return the same answer.
   bool close();
 
+  const std::string& path() const { return path_; }
+  // The system's reason for the first failure; empty while there was none.
+  const std::string& error() const { return error_; }
+
  private:
   void write_through(std::string_view bytes);
   void flush();
+  void fail();
 
   // A large buffer: the kernel takes one large write much faster than
   // several small ones.
@@ -60,6 +67,8 @@ class OutStream {
   size_t used_ = 0;
   size_t room_ = 0;  // 0 once closed or failed: every write takes the slow path
   bool failed_ = false;
+  std::string path_;
+  std::string error_;
 };
 
 }  // namespace vantelle

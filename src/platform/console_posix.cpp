@@ -1,10 +1,15 @@
 // The console of POSIX hosts: text is gathered and written to standard
 // output in large pieces, converted to the locale's character set unless
-// that is plain ASCII or Shift-JIS.
+// that is plain ASCII or Shift-JIS. Names from the host are already in the
+// locale's character set and go out as they are. Diagnostics go to
+// standard error a line at a time.
 #include <errno.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <stdlib.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "platform/posix_host.h"
 
@@ -12,38 +17,108 @@ namespace vantelle {
 
 namespace {
 
-void write_stdout(const std::string& text) {
-  // A console that cannot be written to loses its text; the files do not.
+// Writes all of `text` to `fd`; 0, or the errno of the write that failed.
+int write_fd(int fd, std::string_view text) {
   const char* data = text.data();
   size_t size = text.size();
   while (size > 0) {
-    ssize_t n = ::write(STDOUT_FILENO, data, size);
+    ssize_t n = ::write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;  // no progress: give up rather than spin
     data += n;
     size -= static_cast<size_t>(n);
   }
+  return 0;
 }
 
 }  // namespace
 
+std::string locale_codeset(const char* lc_all, const char* lc_ctype, const char* lang) {
+  for (const char* name : {lc_all, lc_ctype, lang}) {
+    if (!name || !*name) continue;
+    std::string_view locale(name);
+    size_t dot = locale.find('.');
+    if (dot == std::string_view::npos) return {};
+    std::string_view codeset = locale.substr(dot + 1);
+    return std::string(codeset.substr(0, codeset.find('@')));
+  }
+  return {};
+}
+
 void PosixHost::open_console() {
-  ::setlocale(LC_ALL, "");
-  const char* codeset = ::nl_langinfo(CODESET);
-  if (codeset && !Cp932Converter::passes_through(codeset)) {
-    converter_ = Cp932Converter::open(codeset);
+  std::string codeset;
+  if (::setlocale(LC_ALL, "")) {
+    const char* name = ::nl_langinfo(CODESET);
+    if (name) codeset = name;
+  } else {
+    // A locale that is named but not installed (common in containers)
+    // still tells the terminal's character set.
+    codeset = locale_codeset(::getenv("LC_ALL"), ::getenv("LC_CTYPE"), ::getenv("LANG"));
+  }
+  if (!Cp932Converter::passes_through(codeset)) {
+    converter_ = Cp932Converter::open(codeset.c_str());
+    error_converter_ = Cp932Converter::open(codeset.c_str());
     if (converter_) codeset_ = codeset;
   }
+  is_terminal_ = ::isatty(STDOUT_FILENO) == 1;
+}
+
+void PosixHost::console_write_name(std::string_view name) {
+  if (!converter_) {
+    console_.append(name);
+    return;
+  }
+  // What was gathered before the name is converted on its own.
+  console_.flush();
+  write_out(name);
 }
 
 void PosixHost::write_console(const std::string& text, bool final) {
   if (converter_) {
     std::string converted;
     converter_->convert(text, final, converted);
-    write_stdout(converted);
+    write_out(converted);
   } else {
-    write_stdout(text);
+    write_out(text);
   }
+}
+
+void PosixHost::write_out(std::string_view bytes) {
+  // Once the console failed, or its reader went away, its text is dropped:
+  // the files matter more.
+  if (console_closed_ || console_errno_ != 0) return;
+  int err = write_fd(STDOUT_FILENO, bytes);
+  if (err == EPIPE) {
+    console_closed_ = true;
+  } else {
+    console_errno_ = err;
+  }
+}
+
+std::string PosixHost::console_error() const {
+  return console_errno_ ? std::strerror(console_errno_) : "";
+}
+
+void PosixHost::error_write(std::initializer_list<Text> parts) {
+  console_flush();
+  std::string line;
+  for (const Text& part : parts) {
+    if (part.kind == TextKind::kName) {
+      line.append(part.text);
+      continue;
+    }
+    // A diagnostic stays one line, whatever bytes a log put in it.
+    std::string own =
+        part.kind == TextKind::kLog ? show_controls(part.text) : std::string(part.text);
+    if (error_converter_) {
+      error_converter_->convert(own, /*final=*/true, line);
+    } else {
+      line += own;
+    }
+  }
+  line += '\n';
+  write_fd(STDERR_FILENO, line);
 }
 
 PosixHost::~PosixHost() {

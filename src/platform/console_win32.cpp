@@ -67,14 +67,27 @@ void expand_line_ends(std::wstring& out, size_t from) {
   out.swap(expanded);
 }
 
-void write_console_text(HANDLE h, const std::wstring& text) {
-  // A console that cannot be written to loses its text; the files do not.
+// Writes `text` to a console; 0, or the error of the call that failed.
+DWORD write_console_text(HANDLE h, const std::wstring& text) {
   for (size_t at = 0; at < text.size();) {
     DWORD n = 0;
     DWORD chunk = static_cast<DWORD>(std::min(text.size() - at, kConsoleChunk));
-    if (!::WriteConsoleW(h, text.data() + at, chunk, &n, nullptr) || n == 0) return;
+    if (!::WriteConsoleW(h, text.data() + at, chunk, &n, nullptr)) return ::GetLastError();
+    if (n == 0) return ERROR_WRITE_FAULT;
     at += n;
   }
+  return 0;
+}
+
+// Appends the UTF-16 text of `name`, in the ANSI code page, to `out`.
+void name_to_console(std::string_view name, std::wstring& out) {
+  if (name.empty()) return;
+  int size = static_cast<int>(name.size());
+  size_t at = out.size();
+  out.resize(at + name.size());
+  int n = ::MultiByteToWideChar(CP_ACP, 0, name.data(), size, out.data() + at, size);
+  out.resize(at + static_cast<size_t>(std::max(n, 0)));
+  expand_line_ends(out, at);
 }
 
 // Shift-JIS has no 0x0A trail byte, so every LF byte is a line end.
@@ -88,14 +101,17 @@ std::string with_crlf(const std::string& text) {
   return out;
 }
 
-void write_bytes(HANDLE h, const std::string& bytes) {
+// Writes `bytes` to a file or pipe; 0, or the error of the call that failed.
+DWORD write_bytes(HANDLE h, const std::string& bytes) {
   std::string text = with_crlf(bytes);
   for (size_t at = 0; at < text.size();) {
     DWORD n = 0;
     DWORD chunk = static_cast<DWORD>(std::min(text.size() - at, kRunLimit));
-    if (!::WriteFile(h, text.data() + at, chunk, &n, nullptr) || n == 0) return;
+    if (!::WriteFile(h, text.data() + at, chunk, &n, nullptr)) return ::GetLastError();
+    if (n == 0) return ERROR_WRITE_FAULT;
     at += n;
   }
+  return 0;
 }
 
 }  // namespace
@@ -138,13 +154,69 @@ void cp932_to_console(std::string_view text, bool final, std::string& pending, s
 
 void Win32Host::write_console(const std::string& text, bool final) {
   HANDLE h = static_cast<HANDLE>(stdout_);
+  // Once the console failed, or its reader went away, its text is dropped:
+  // the files matter more.
   if (is_console_) {
     std::wstring wide;
     cp932_to_console(text, final, pending_, wide);
-    write_console_text(h, wide);
-  } else {
-    write_bytes(h, text);
+    if (!console_closed_ && console_errno_ == 0) note_console_result(write_console_text(h, wide));
+  } else if (!console_closed_ && console_errno_ == 0) {
+    note_console_result(write_bytes(h, text));
   }
+}
+
+void Win32Host::note_console_result(unsigned long err) {
+  if (err == ERROR_BROKEN_PIPE || err == ERROR_NO_DATA) {
+    console_closed_ = true;
+  } else {
+    console_errno_ = err;
+  }
+}
+
+void Win32Host::console_write_name(std::string_view name) {
+  // Redirected, a name is bytes like the rest; a console gets it converted
+  // from the ANSI code page, not from CP932.
+  if (!is_console_) {
+    console_.append(name);
+    return;
+  }
+  console_.flush();
+  std::wstring wide;
+  name_to_console(name, wide);
+  if (!console_closed_ && console_errno_ == 0) {
+    note_console_result(write_console_text(static_cast<HANDLE>(stdout_), wide));
+  }
+}
+
+std::string Win32Host::console_error() const {
+  return system_reason(console_errno_);
+}
+
+void Win32Host::error_write(std::initializer_list<Text> parts) {
+  console_flush();
+  HANDLE h = static_cast<HANDLE>(stderr_);
+  if (err_is_console_) {
+    std::wstring wide;
+    std::string pending;
+    for (const Text& part : parts) {
+      if (part.kind == TextKind::kName) {
+        name_to_console(part.text, wide);
+      } else {
+        std::string own =
+            part.kind == TextKind::kLog ? show_controls(part.text) : std::string(part.text);
+        cp932_to_console(own, /*final=*/true, pending, wide);
+      }
+    }
+    wide += L"\r\n";
+    write_console_text(h, wide);
+    return;
+  }
+  std::string line;
+  for (const Text& part : parts) {
+    line.append(part.kind == TextKind::kLog ? show_controls(part.text) : std::string(part.text));
+  }
+  line += '\n';
+  write_bytes(h, line);
 }
 
 Win32Host::~Win32Host() {

@@ -1,15 +1,51 @@
 // The host services the tool needs: file streams, the directory search, the
-// directory test and creation, and the console. Everything that differs
-// between hosts lives behind this interface.
+// directory test and creation, the console and standard error. Everything
+// that differs between hosts lives behind this interface.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vantelle {
+
+// Where a piece of console text comes from, which decides how it is shown.
+enum class TextKind {
+  kOwn,   // the tool's own Shift-JIS text
+  kLog,   // Shift-JIS text from a log or WRITER.LST: on a terminal, its
+          // control bytes are shown as "^X" so that a log cannot drive it
+  kName,  // a name from the host (command line, directory search), in the
+          // host's own encoding: shown as it is, never converted
+};
+
+// A piece of console text and where it comes from; plain strings are the
+// tool's own text.
+struct Text {
+  template <typename T>
+  requires std::convertible_to<const T&, std::string_view> Text(const T& t) : text(t) {}
+  Text(std::string_view t, TextKind k) : text(t), kind(k) {}
+
+  std::string_view text;
+  TextKind kind = TextKind::kOwn;
+};
+
+inline Text log_text(std::string_view text) {
+  return {text, TextKind::kLog};
+}
+inline Text host_name(std::string_view text) {
+  return {text, TextKind::kName};
+}
+
+// `text` with each C0 control byte but LF, and DEL, shown as '^' and a
+// letter ("^[" for ESC), as `cat -v` does.
+std::string show_controls(std::string_view text);
+
+// True when `a` and `b` are equal with ASCII letter case ignored.
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 enum class ReadStatus { kData, kEnd, kError };
 
@@ -21,6 +57,8 @@ class ReadFile {
   // Reads up to `size` bytes into `buf`. kData with *got > 0, kEnd at the
   // end of the file, kError on a failure of the device.
   virtual ReadStatus read(char* buf, size_t size, size_t* got) = 0;
+  // The system's reason for the last failed read; empty when it gave none.
+  virtual std::string error() const { return {}; }
 };
 
 // A file opened for writing, unbuffered; OutStream buffers in front of it.
@@ -34,6 +72,9 @@ class WriteFile {
   // Names the file itself, whatever path reached it: two open files with
   // the same identity are one file. Empty when the host cannot tell.
   virtual std::string identity() const { return {}; }
+  // The system's reason for the last failed write or close; empty when it
+  // gave none.
+  virtual std::string error() const { return {}; }
 };
 
 enum class OpenMode { kTruncate, kAppend };
@@ -49,10 +90,17 @@ class Host {
   virtual std::unique_ptr<WriteFile> open_write(const std::string& path, OpenMode mode) = 0;
 
   // The regular files that a file argument names, in the host's order.
+  // When there is none, last_error() says why: the system's reason for a
+  // plain name (no such file, a directory, a name too long), or empty for a
+  // pattern that matched nothing.
   virtual std::vector<std::string> find_files(const std::string& pattern) = 0;
   // True exactly when `path` names an existing directory. Never prompts.
   virtual bool directory_exists(const std::string& path) = 0;
   virtual bool make_directory(const std::string& path) = 0;
+  // The name of a file in the current directory that equals `name` with
+  // ASCII letter case ignored (the first in byte order when there are
+  // several), or empty when there is none.
+  virtual std::string find_name_any_case(const std::string& name) = 0;
   // The identity of the existing file at `path` (as WriteFile::identity),
   // or empty when there is none.
   virtual std::string file_identity(const std::string& path) = 0;
@@ -61,9 +109,27 @@ class Host {
   // code itself where that is CP932 or the code does not convert.
   virtual std::string file_name_of(std::string_view code) { return std::string(code); }
 
+  // The system's reason why the last failed open_read, open_write,
+  // make_directory or find_files failed, in the host's own encoding.
+  virtual std::string last_error() const { return {}; }
+
   // The one console writer. Takes Shift-JIS text with "\n" line ends.
   virtual void console_write(std::string_view text) = 0;
+  // Writes a name in the host's own encoding to the console, as it is.
+  virtual void console_write_name(std::string_view name) { console_write(name); }
   virtual void console_flush() {}
+  // True when the console is a terminal (control bytes of log text are
+  // then shown as "^X").
+  virtual bool console_is_terminal() const { return false; }
+  // Why writing the console failed, once it did; empty while it has not.
+  // A reader that went away (a closed pipe) is no failure: the console
+  // then takes text silently.
+  virtual std::string console_error() const { return {}; }
+
+  // Writes one diagnostic line, the concatenation of `parts` and a line
+  // end, to standard error. What the console holds is written out first, so
+  // that the line shows after the text it is about.
+  virtual void error_write(std::initializer_list<Text> parts) = 0;
 
   // True when an argument starting with `c` is an option argument.
   virtual bool is_switch_start(char c) const = 0;
@@ -72,9 +138,18 @@ class Host {
   // The separator the tool puts between a directory and a file name.
   virtual char path_separator() const = 0;
 
-  // Writes the concatenation of `parts` to the console.
-  void print(std::initializer_list<std::string_view> parts) {
-    for (std::string_view part : parts) console_write(part);
+  // Writes the concatenation of `parts` to the console, each as its kind
+  // says.
+  void print(std::initializer_list<Text> parts) {
+    for (const Text& part : parts) {
+      if (part.kind == TextKind::kName) {
+        console_write_name(part.text);
+      } else if (part.kind == TextKind::kLog && console_is_terminal()) {
+        console_write(show_controls(part.text));
+      } else {
+        console_write(part.text);
+      }
+    }
   }
 };
 

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <glob.h>
@@ -17,10 +18,18 @@ namespace vantelle {
 
 namespace {
 
+// The system's text for `err`, in the locale's language; empty for 0.
+std::string reason(int err) {
+  return err ? std::strerror(err) : "";
+}
+
 bool write_all(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
-    if (n == 0) return false;  // no progress: give up rather than spin
+    if (n == 0) {
+      errno = EIO;  // no progress: give up rather than spin
+      return false;
+    }
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -37,12 +46,17 @@ class PosixReadFile : public BoundedReadFile {
       : BoundedReadFile(length > 0 ? static_cast<uint64_t>(length) : 0), fd_(fd) {}
   ~PosixReadFile() override { ::close(fd_); }
 
+  std::string error() const override { return reason(err_); }
+
  private:
   ReadStatus read_some(char* buf, size_t size, size_t* got) override {
     for (;;) {
       ssize_t n = ::read(fd_, buf, size);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return ReadStatus::kError;
+      if (n < 0) {
+        err_ = errno;
+        return ReadStatus::kError;
+      }
       if (n == 0) return ReadStatus::kEnd;
       *got = static_cast<size_t>(n);
       return ReadStatus::kData;
@@ -50,6 +64,7 @@ class PosixReadFile : public BoundedReadFile {
   }
 
   int fd_;
+  int err_ = 0;
 };
 
 // A file's device and inode, as bytes.
@@ -65,7 +80,11 @@ class PosixWriteFile : public WriteFile {
   explicit PosixWriteFile(int fd) : fd_(fd) {}
   ~PosixWriteFile() override { close(); }
 
-  bool write(const char* data, size_t size) override { return write_all(fd_, data, size); }
+  bool write(const char* data, size_t size) override {
+    if (write_all(fd_, data, size)) return true;
+    err_ = errno;
+    return false;
+  }
 
   std::string identity() const override {
     struct stat st;
@@ -76,11 +95,15 @@ class PosixWriteFile : public WriteFile {
     if (fd_ < 0) return true;
     int rc = ::close(fd_);
     fd_ = -1;
+    if (rc != 0) err_ = errno;
     return rc == 0;
   }
 
+  std::string error() const override { return reason(err_); }
+
  private:
   int fd_;
+  int err_ = 0;
 };
 
 // Opens like open(2), but a FIFO in place of a file cannot make the open
@@ -113,9 +136,13 @@ PosixHost::PosixHost() {
 
 std::unique_ptr<ReadFile> PosixHost::open_read(const std::string& path) {
   int fd = open_without_waiting(path, O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    last_errno_ = errno;
+    return nullptr;
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0) {
+    last_errno_ = errno;
     ::close(fd);
     return nullptr;
   }
@@ -125,12 +152,17 @@ std::unique_ptr<ReadFile> PosixHost::open_read(const std::string& path) {
 std::unique_ptr<WriteFile> PosixHost::open_write(const std::string& path, OpenMode mode) {
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == OpenMode::kAppend ? O_APPEND : O_TRUNC);
   int fd = open_without_waiting(path, flags, 0666);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    last_errno_ = errno;
+    return nullptr;
+  }
   return std::make_unique<PosixWriteFile>(fd);
 }
 
 std::vector<std::string> PosixHost::find_files(const std::string& pattern) {
-  if (is_regular_file(pattern.c_str())) return {pattern};
+  struct stat st;
+  int stat_errno = ::stat(pattern.c_str(), &st) == 0 ? 0 : errno;
+  if (stat_errno == 0 && S_ISREG(st.st_mode)) return {pattern};
   std::vector<std::string> found;
   glob_t matches;
   if (::glob(pattern.c_str(), GLOB_NOSORT, nullptr, &matches) == 0) {
@@ -141,6 +173,12 @@ std::vector<std::string> PosixHost::find_files(const std::string& pattern) {
   ::globfree(&matches);
   // Byte order, whatever the locale's collation says.
   std::sort(found.begin(), found.end());
+  if (found.empty()) {
+    // A plain name says what is wrong with it; a pattern just matched
+    // nothing (and so does a name of something that is no file).
+    bool plain = pattern.find_first_of("*?[") == std::string::npos;
+    last_errno_ = !plain ? 0 : stat_errno ? stat_errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  }
   return found;
 }
 
@@ -173,8 +211,26 @@ std::string PosixHost::file_name_of(std::string_view code) {
   return name;
 }
 
+std::string PosixHost::find_name_any_case(const std::string& name) {
+  std::string best;
+  DIR* dir = ::opendir(".");
+  if (!dir) return best;
+  while (const struct dirent* entry = ::readdir(dir)) {
+    std::string_view found = entry->d_name;
+    if (equal_ignoring_ascii_case(found, name) && (best.empty() || found < best)) best = found;
+  }
+  ::closedir(dir);
+  return best;
+}
+
 bool PosixHost::make_directory(const std::string& path) {
-  return ::mkdir(path.c_str(), 0777) == 0;
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  last_errno_ = errno;
+  return false;
+}
+
+std::string PosixHost::last_error() const {
+  return reason(last_errno_);
 }
 
 }  // namespace vantelle

@@ -1,7 +1,5 @@
 #include "platform/win32_api.h"
 
-#include <direct.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -18,22 +16,51 @@ constexpr size_t kMaxChunk = 1u << 30;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+std::string reason(DWORD err) {
+  return system_reason(err);
+}
+
+}  // namespace
+
+std::string system_reason(unsigned long err) {
+  if (err == 0) return {};
+  char* text = nullptr;
+  DWORD n = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, err, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string out = n ? std::string(text, n) : "error " + std::to_string(err);
+  if (text) ::LocalFree(text);
+  while (!out.empty() &&
+         (out.back() == '\r' || out.back() == '\n' || out.back() == ' ' || out.back() == '.')) {
+    out.pop_back();
+  }
+  return out;
+}
+
+namespace {
+
 class Win32ReadFile : public BoundedReadFile {
  public:
   Win32ReadFile(HANDLE h, ULONGLONG length) : BoundedReadFile(length), h_(h) {}
   ~Win32ReadFile() override { ::CloseHandle(h_); }
 
+  std::string error() const override { return reason(err_); }
+
  private:
   ReadStatus read_some(char* buf, size_t size, size_t* got) override {
     DWORD n = 0;
     DWORD chunk = static_cast<DWORD>(std::min(size, kMaxChunk));
-    if (!::ReadFile(h_, buf, chunk, &n, nullptr)) return ReadStatus::kError;
+    if (!::ReadFile(h_, buf, chunk, &n, nullptr)) {
+      err_ = ::GetLastError();
+      return ReadStatus::kError;
+    }
     if (n == 0) return ReadStatus::kEnd;
     *got = n;
     return ReadStatus::kData;
   }
 
   HANDLE h_;
+  DWORD err_ = 0;
 };
 
 // The volume and file index of an open handle, as bytes; empty when the
@@ -54,7 +81,14 @@ class Win32WriteFile : public WriteFile {
     while (size > 0) {
       DWORD n = 0;
       DWORD chunk = static_cast<DWORD>(std::min(size, kMaxChunk));
-      if (!::WriteFile(h_, data, chunk, &n, nullptr) || n == 0) return false;
+      if (!::WriteFile(h_, data, chunk, &n, nullptr)) {
+        err_ = ::GetLastError();
+        return false;
+      }
+      if (n == 0) {
+        err_ = ERROR_WRITE_FAULT;
+        return false;
+      }
       data += n;
       size -= n;
     }
@@ -68,12 +102,16 @@ class Win32WriteFile : public WriteFile {
   bool close() override {
     if (h_ == INVALID_HANDLE_VALUE) return true;
     BOOL ok = ::CloseHandle(h_);
+    if (!ok) err_ = ::GetLastError();
     h_ = INVALID_HANDLE_VALUE;
     return ok != 0;
   }
 
+  std::string error() const override { return reason(err_); }
+
  private:
   HANDLE h_;
+  DWORD err_ = 0;
 };
 
 // Attribute mask 0x27 of the directory search: plain, read-only, hidden,
@@ -92,11 +130,17 @@ const char* found_name(const WIN32_FIND_DATAA& found) {
 
 }  // namespace
 
-Win32Host::Win32Host() : stdout_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
+// GetConsoleMode fails on a file, a pipe or a missing handle.
+static bool is_console_handle(void* h) {
   DWORD mode = 0;
-  // GetConsoleMode fails on a file, a pipe or a missing handle.
-  is_console_ = stdout_ != nullptr && stdout_ != INVALID_HANDLE_VALUE &&
-                ::GetConsoleMode(static_cast<HANDLE>(stdout_), &mode) != 0;
+  return h != nullptr && h != INVALID_HANDLE_VALUE &&
+         ::GetConsoleMode(static_cast<HANDLE>(h), &mode) != 0;
+}
+
+Win32Host::Win32Host()
+    : stdout_(::GetStdHandle(STD_OUTPUT_HANDLE)), stderr_(::GetStdHandle(STD_ERROR_HANDLE)) {
+  is_console_ = is_console_handle(stdout_);
+  err_is_console_ = is_console_handle(stderr_);
 }
 
 std::unique_ptr<ReadFile> Win32Host::open_read(const std::string& path) {
@@ -104,9 +148,13 @@ std::unique_ptr<ReadFile> Win32Host::open_read(const std::string& path) {
   // which the run opens for appending while it reads them.
   HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  if (h == INVALID_HANDLE_VALUE) {
+    last_error_ = ::GetLastError();
+    return nullptr;
+  }
   LARGE_INTEGER size;
   if (!::GetFileSizeEx(h, &size)) {
+    last_error_ = ::GetLastError();
     ::CloseHandle(h);
     return nullptr;
   }
@@ -119,7 +167,10 @@ std::unique_ptr<WriteFile> Win32Host::open_write(const std::string& path, OpenMo
   HANDLE h =
       ::CreateFileA(path.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE, kShareAll, nullptr,
                     append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  if (h == INVALID_HANDLE_VALUE) {
+    last_error_ = ::GetLastError();
+    return nullptr;
+  }
   return std::make_unique<Win32WriteFile>(h);
 }
 
@@ -135,13 +186,24 @@ std::string Win32Host::file_identity(const std::string& path) {
 std::vector<std::string> Win32Host::find_files(const std::string& pattern) {
   std::vector<std::string> found;
   WIN32_FIND_DATAA data;
+  // A plain name says what is wrong with it; a pattern just matched nothing.
+  bool plain = pattern.find_first_of("*?") == std::string::npos;
   HANDLE h = ::FindFirstFileA(pattern.c_str(), &data);
-  if (h == INVALID_HANDLE_VALUE) return found;
+  if (h == INVALID_HANDLE_VALUE) {
+    last_error_ = plain ? ::GetLastError() : 0;
+    return found;
+  }
   std::string prefix = directory_prefix(pattern);
+  bool directory = false;
   do {
-    if (search_matches(data)) found.push_back(prefix + found_name(data));
+    if (search_matches(data)) {
+      found.push_back(prefix + found_name(data));
+    } else {
+      directory |= (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
   } while (::FindNextFileA(h, &data));
   ::FindClose(h);
+  if (found.empty()) last_error_ = plain && directory ? ERROR_DIRECTORY : 0;
   return found;
 }
 
@@ -162,8 +224,23 @@ bool Win32Host::directory_exists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::string Win32Host::find_name_any_case(const std::string& name) {
+  // The system's own names ignore case; the search gives the name as stored.
+  WIN32_FIND_DATAA data;
+  HANDLE h = ::FindFirstFileA(name.c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  ::FindClose(h);
+  return search_matches(data) ? data.cFileName : std::string();
+}
+
 bool Win32Host::make_directory(const std::string& path) {
-  return ::_mkdir(path.c_str()) == 0;
+  if (::CreateDirectoryA(path.c_str(), nullptr)) return true;
+  last_error_ = ::GetLastError();
+  return false;
+}
+
+std::string Win32Host::last_error() const {
+  return reason(last_error_);
 }
 
 std::string directory_prefix(std::string_view pattern, unsigned code_page) {

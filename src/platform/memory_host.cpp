@@ -15,6 +15,8 @@ class MemoryReadFile : public ReadFile {
         length_(data.size()),
         fail_after_(fail_after) {}
 
+  std::string error() const override { return "Input/output error"; }
+
   ReadStatus read(char* buf, size_t size, size_t* got) override {
     *got = 0;
     if (host_.next_call_fails(HostCall::kRead, path_, true)) {
@@ -47,23 +49,41 @@ class MemoryWriteFile : public WriteFile {
       : host_(host), path_(std::move(path)), data_(data), capacity_(capacity) {}
 
   bool write(const char* data, size_t size) override {
-    if (host_.next_call_fails(HostCall::kWrite, path_, false)) return false;
+    if (host_.next_call_fails(HostCall::kWrite, path_, false)) {
+      error_ = "Input/output error";
+      return false;
+    }
     size_t room = data_.size() < capacity_ ? capacity_ - data_.size() : 0;
     data_.append(data, std::min(size, room));
+    if (size > room) error_ = "No space left on device";
     return size <= room;
   }
   std::string identity() const override { return path_; }
   bool close() override {
     bool failed = host_.next_call_fails(HostCall::kClose, path_, false);
+    if (failed || host_.fail_close) error_ = "Input/output error";
     return !failed && !host_.fail_close;
   }
+  std::string error() const override { return error_; }
 
  private:
   MemoryHost& host_;
   std::string path_;
   std::string& data_;
   size_t capacity_;
+  std::string error_;
 };
+
+// True when a component of `path` is longer than a POSIX file system takes.
+bool has_long_component(std::string_view path) {
+  constexpr size_t kNameMax = 255;
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = std::min(path.find('/', start), path.size());
+    if (end - start > kNameMax) return true;
+    start = end + 1;
+  }
+  return false;
+}
 
 // Matches one path component; neither pattern nor name holds a '/'. On a
 // mismatch after a '*' only the last '*' is widened, which is enough.
@@ -118,11 +138,26 @@ bool MemoryHost::parent_exists(const std::string& path) const {
   return slash == std::string::npos || dirs.count(path.substr(0, slash)) > 0;
 }
 
+bool MemoryHost::parent_is_file(const std::string& path) const {
+  size_t slash = path.rfind('/');
+  return slash != std::string::npos && files.count(path.substr(0, slash)) > 0;
+}
+
 std::unique_ptr<ReadFile> MemoryHost::open_read(const std::string& given) {
   std::string path = normal_path(given);
   auto it = files.find(path);
-  if (it == files.end() || fail_open.count(path)) return nullptr;
-  if (next_call_fails(HostCall::kOpen, path, true)) return nullptr;
+  if (it == files.end()) {
+    fail(dirs.count(path) ? "Is a directory" : "No such file or directory");
+    return nullptr;
+  }
+  if (fail_open.count(path)) {
+    fail("Permission denied");
+    return nullptr;
+  }
+  if (next_call_fails(HostCall::kOpen, path, true)) {
+    fail("Too many open files");
+    return nullptr;
+  }
   auto fail = fail_read_after.find(path);
   size_t fail_after = fail == fail_read_after.end() ? SIZE_MAX : fail->second;
   return std::make_unique<MemoryReadFile>(*this, path, it->second, fail_after);
@@ -131,8 +166,22 @@ std::unique_ptr<ReadFile> MemoryHost::open_read(const std::string& given) {
 std::unique_ptr<WriteFile> MemoryHost::open_write(const std::string& given, OpenMode mode) {
   write_paths.insert(given);
   std::string path = normal_path(given);
-  if (fail_open.count(path) || dirs.count(path) || !parent_exists(path)) return nullptr;
-  if (next_call_fails(HostCall::kOpen, path, false)) return nullptr;
+  if (fail_open.count(path)) {
+    fail("Permission denied");
+    return nullptr;
+  }
+  if (dirs.count(path)) {
+    fail("Is a directory");
+    return nullptr;
+  }
+  if (!parent_exists(path)) {
+    fail(parent_is_file(path) ? "Not a directory" : "No such file or directory");
+    return nullptr;
+  }
+  if (next_call_fails(HostCall::kOpen, path, false)) {
+    fail("Too many open files");
+    return nullptr;
+  }
   std::string& data = files[path];
   if (mode == OpenMode::kTruncate) data.clear();
   auto cap = write_capacity.find(path);
@@ -148,15 +197,51 @@ std::vector<std::string> MemoryHost::find_files(const std::string& pattern) {
     if (wildcard_match(pattern, name, &spelled)) found.push_back(spelled);
   }
   std::sort(found.begin(), found.end());
+  if (!found.empty()) return found;
+  if (pattern.find_first_of("*?[") != std::string::npos) {
+    last_error_.clear();
+  } else if (has_long_component(pattern)) {
+    fail("File name too long");
+  } else if (dirs.count(normal_path(pattern))) {
+    fail("Is a directory");
+  } else {
+    fail("No such file or directory");
+  }
   return found;
 }
 
 bool MemoryHost::make_directory(const std::string& given) {
   mkdir_paths.insert(given);
   std::string path = normal_path(given);
-  if (path.empty() || files.count(path) || dirs.count(path) || !parent_exists(path)) return false;
+  if (path.empty()) return fail("File exists");  // the current directory
+  if (files.count(path) || dirs.count(path)) return fail("File exists");
+  if (!parent_exists(path)) return fail("No such file or directory");
   dirs.insert(path);
   return true;
+}
+
+void MemoryHost::console_write(std::string_view text) {
+  if (console_failed_) return;
+  if (text.size() > console_capacity - std::min(console_capacity, console.size())) {
+    console.append(text.substr(0, console_capacity - std::min(console_capacity, console.size())));
+    console_failed_ = true;
+    return;
+  }
+  console.append(text);
+}
+
+void MemoryHost::error_write(std::initializer_list<Text> parts) {
+  for (const Text& part : parts) {
+    errors.append(part.kind == TextKind::kLog ? show_controls(part.text) : part.text);
+  }
+  errors += '\n';
+}
+
+std::string MemoryHost::find_name_any_case(const std::string& name) {
+  for (const auto& [path, data] : files) {
+    if (equal_ignoring_ascii_case(path, name)) return path;
+  }
+  return {};
 }
 
 bool MemoryHost::directory_exists(const std::string& path) {

@@ -1,9 +1,12 @@
 // An in-memory host for tests and fuzzing: files are strings, directories a
-// set of names, the console a string. It can fail on demand: an open that
-// fails, a read error after some bytes, a disk that fills up, or the n-th
-// call of one kind (open, read, write, close) over all files.
+// set of names, the console and standard error strings. It can fail on
+// demand: an open that fails, a read error after some bytes, a disk that
+// fills up, or the n-th call of one kind (open, read, write, close) over all
+// files. Its reasons for failures are fixed texts, those of a POSIX system
+// in the C locale.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +23,14 @@ class MemoryHost : public Host {
   std::map<std::string, std::string> files;
   std::set<std::string> dirs;
   std::string console;
+  std::string errors;  // standard error
+
+  // The console is a terminal (log text shows its control bytes as "^X").
+  bool terminal = false;
+  // The console fails with this reason after it took this many bytes;
+  // an empty reason is a reader that went away (a closed pipe).
+  size_t console_capacity = SIZE_MAX;
+  std::string console_fault = "No space left on device";
 
   // Every path the run asked to open for writing or to make as a directory,
   // whether or not that succeeded.
@@ -51,7 +62,12 @@ class MemoryHost : public Host {
   bool directory_exists(const std::string& path) override;
   std::string file_identity(const std::string& path) override;
   bool make_directory(const std::string& path) override;
-  void console_write(std::string_view text) override { console.append(text); }
+  std::string find_name_any_case(const std::string& name) override;
+  std::string last_error() const override { return last_error_; }
+  void console_write(std::string_view text) override;
+  bool console_is_terminal() const override { return terminal; }
+  std::string console_error() const override { return console_failed_ ? console_fault : ""; }
+  void error_write(std::initializer_list<Text> parts) override;
   bool is_switch_start(char c) const override { return c == '-'; }
   bool is_separator(char c) const override { return c == '/'; }
   char path_separator() const override { return '/'; }
@@ -63,8 +79,15 @@ class MemoryHost : public Host {
 
  private:
   bool parent_exists(const std::string& path) const;
+  bool parent_is_file(const std::string& path) const;
+  bool fail(const char* reason) {
+    last_error_ = reason;
+    return false;
+  }
 
   size_t calls_[4] = {0, 0, 0, 0};
+  std::string last_error_;
+  bool console_failed_ = false;
 };
 
 // `path` without "." components and repeated '/': paths that reach one

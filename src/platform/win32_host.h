@@ -22,9 +22,15 @@ class Win32Host : public Host {
   std::vector<std::string> find_files(const std::string& pattern) override;
   bool directory_exists(const std::string& path) override;
   bool make_directory(const std::string& path) override;
+  std::string find_name_any_case(const std::string& name) override;
   std::string file_identity(const std::string& path) override;
+  std::string last_error() const override;
   void console_write(std::string_view text) override { console_.append(text); }
+  void console_write_name(std::string_view name) override;
   void console_flush() override { console_.flush(); }
+  bool console_is_terminal() const override { return is_console_; }
+  std::string console_error() const override;
+  void error_write(std::initializer_list<Text> parts) override;
   bool is_switch_start(char c) const override { return c == '-' || c == '/'; }
   bool is_separator(char c) const override { return c == '\\' || c == '/' || c == ':'; }
   char path_separator() const override { return '\\'; }
@@ -32,13 +38,24 @@ class Win32Host : public Host {
  private:
   // Writes a piece of console text out; `final` when no text follows.
   void write_console(const std::string& text, bool final);
+  // Notes the result of a write to standard output.
+  void note_console_result(unsigned long err);
 
   ConsoleBuffer console_{
       [this](const std::string& text, bool final) { write_console(text, final); }};
-  void* stdout_;         // the standard output handle
-  bool is_console_;      // a real console gets wide characters, anything else bytes
-  std::string pending_;  // a lead byte waiting for its trail byte
+  void* stdout_;                     // the standard output handle
+  void* stderr_;                     // the standard error handle
+  bool is_console_;                  // a real console gets wide characters, anything else bytes
+  bool err_is_console_;              // the same for standard error
+  std::string pending_;              // a lead byte waiting for its trail byte
+  bool console_closed_ = false;      // its reader went away
+  unsigned long console_errno_ = 0;  // why writing it failed
+  unsigned long last_error_ = 0;     // why the last failed host call failed
 };
+
+// The system's text for the error code `err`, in the ANSI code page, with
+// no line end or full stop; empty for 0.
+std::string system_reason(unsigned long err);
 
 // The directory part of a file argument, drive included: everything up to
 // and including its last '\', '/' or ':'. Trail bytes of double-byte

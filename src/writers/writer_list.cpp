@@ -3,6 +3,8 @@
 #include "io/byte_text.h"
 #include "io/decoding_file.h"
 #include "io/line_reader.h"
+#include "io/messages.h"
+#include "platform/sjis_bytes.h"
 #include "writers/normalize.h"
 
 namespace vantelle {
@@ -24,23 +26,59 @@ std::string field(std::string_view text, size_t limit) {
   return std::string(text.substr(0, limit));
 }
 
+// True when a directory of this name would not lie below the current
+// directory: "." and ".." and anything with a separator in it. The trail
+// byte of a double-byte character (0x5C in 表) is no separator.
+bool leaves_current_directory(const Host& host, std::string_view code) {
+  if (code == "." || code == "..") return true;
+  for (size_t i = 0; i < code.size(); ++i) {
+    if (is_sjis_lead(static_cast<unsigned char>(code[i]))) {
+      ++i;
+    } else if (host.is_separator(code[i])) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Adds the row that `line` ("code:name") stands for, when it has both.
-void add_row(WriterList& list, std::string_view line) {
+void add_row(WriterList& list, std::string_view line, Host& host, const std::string& list_name) {
   size_t colon = line.find(':');
   if (colon == std::string_view::npos) return;
   WriterEntry row{field(line.substr(0, colon), kCodeBytes),
                   field(line.substr(colon + 1), kNameBytes)};
   normalize(row.writer_code);
   normalize(row.writer_name);
-  if (!row.writer_code.empty() && !row.writer_name.empty()) list.push_back(std::move(row));
+  if (row.writer_code.empty() || row.writer_name.empty()) return;
+  if (leaves_current_directory(host, row.writer_code)) {
+    host.error_write({kProgramName, ": ", host_name(list_name), ": ", kRefusedCodeOpen,
+                      log_text(row.writer_code), kRefusedCodeClose});
+    return;
+  }
+  list.push_back(std::move(row));
+}
+
+// Opens the list: WRITER.LST, or on a host whose names tell case apart the
+// one file whose name is that with the case of its letters ignored
+// ("writer.lst", as the usage text spells it).
+std::unique_ptr<ReadFile> open_writer_list(Host& host, std::string* name, TextEncoding* encoding) {
+  *name = "WRITER.LST";
+  std::unique_ptr<ReadFile> file = open_decoding(host, *name, encoding);
+  if (file) return file;
+  std::string other = host.find_name_any_case(*name);
+  if (other.empty() || other == *name) return nullptr;
+  *name = other;
+  return open_decoding(host, other, encoding);
 }
 
 }  // namespace
 
-WriterList load_writer_list(Host& host) {
+WriterList load_writer_list(Host& host, bool* found) {
   WriterList list;
   TextEncoding encoding;
-  std::unique_ptr<ReadFile> file = open_decoding(host, "WRITER.LST", &encoding);
+  std::string name;
+  std::unique_ptr<ReadFile> file = open_writer_list(host, &name, &encoding);
+  if (found) *found = file != nullptr;
   if (!file) return list;
   LineReader reader(*file, /*split_br=*/false);
   std::string line;
@@ -48,7 +86,7 @@ WriterList load_writer_list(Host& host) {
     reader.read_line(line);
     // A list that cannot be read keeps the rows read before the failure.
     if (reader.failed()) break;
-    add_row(list, line);
+    add_row(list, line, host, name);
   }
   return list;
 }
@@ -61,13 +99,13 @@ std::string select_writer_dir(const WriterList& writer_list, std::string_view na
     if (!fold_starts_with(key, row.writer_name)) continue;
     std::string dir = row.writer_code;
     if (debug) {
-      host.print({"--DEBUG : hit writer [", row.writer_name, "]  code [", dir, "]\n"});
+      host.print({kDebugHitWriter, log_text(row.writer_name), kDebugHitCode, log_text(dir), "]\n"});
     }
     std::string on_disk = host.file_name_of(dir);
     if (!host.directory_exists(on_disk)) {
       // A failure shows later, when the post file cannot be created in it.
       host.make_directory(on_disk);
-      if (debug) host.print({"--DEBUG : mkdir [", dir, "]\n"});
+      if (debug) host.print({kDebugMkdir, log_text(dir), "]\n"});
     }
     return dir + host.path_separator();
   }
@@ -75,10 +113,9 @@ std::string select_writer_dir(const WriterList& writer_list, std::string_view na
 }
 
 void dump_writer_list(const WriterList& writer_list, Host& host) {
-  host.print({"\n--DEBUG : writer_list_no = ", std::to_string(writer_list.size()), "\n\n",
-              "--DEBUG : writer_list\n"});
+  host.print({kDebugListCount, std::to_string(writer_list.size()), "\n\n", kDebugListHead});
   for (const WriterEntry& row : writer_list) {
-    host.print({"          [", row.writer_code, "][", row.writer_name, "]\n"});
+    host.print({kDebugListRow, log_text(row.writer_code), "][", log_text(row.writer_name), "]\n"});
   }
   host.print({"\n"});
 }

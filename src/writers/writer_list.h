@@ -18,8 +18,11 @@ struct WriterEntry {
 
 using WriterList = std::vector<WriterEntry>;
 
-// Reads WRITER.LST from the current directory; empty when it is missing.
-WriterList load_writer_list(Host& host);
+// Reads WRITER.LST from the current directory (or, where names tell case
+// apart, the file whose name is that in other letter case); empty when it
+// is missing, and then *found, when given, is false. A row whose code would
+// put a directory outside the current one is left out and reported.
+WriterList load_writer_list(Host& host, bool* found = nullptr);
 
 // The directory prefix (code and separator) for a post by `name`, creating
 // the directory when it is missing; empty when no row matches.

@@ -33,12 +33,17 @@ std::string join(const std::vector<std::string>& lines, const std::string& end) 
 
 void expect_same_run(const RunResult& got, const RunResult& want) {
   EXPECT_EQ(got.console, want.console);
+  if (windows_binary()) {
+    EXPECT_EQ(without_reasons(got.errors), without_reasons(want.errors));
+  } else {
+    EXPECT_EQ(got.errors, want.errors);
+  }
   EXPECT_EQ(got.status, want.status);
   EXPECT_EQ(got.files, want.files);
 }
 
 void expect_outcome(const CutCase& c, const RunResult& got) {
-  expect_same_run(got, RunResult{c.console, c.status, expected_files(c)});
+  expect_same_run(got, RunResult{c.console, c.status, expected_files(c), c.errors});
 }
 
 std::string shell_quote(const std::string& arg) {
@@ -81,7 +86,8 @@ std::string with_work_dir(std::string arg, const std::string& work) {
 // ways, all of them dealt with here, so that the rows' expected bytes
 // hold for both builds:
 // - Switches: an argument that starts with '-' is passed with '/' in its
-//   place, the Windows switch character ('-' works there too).
+//   place, the Windows switch character ('-' works there too); "--help"
+//   and "--version" stay as they are.
 // - Wildcards: arguments reach the program unexpanded on both, and the
 //   program expands them. Windows yields the matches in the order of its
 //   directory search, not in byte order, so a row that depends on that
@@ -103,7 +109,7 @@ const char* wine_run() {
 }
 
 std::string windows_switches(std::string arg) {
-  if (!arg.empty() && arg[0] == '-') arg[0] = '/';
+  if (!arg.empty() && arg[0] == '-' && !arg.starts_with("--")) arg[0] = '/';
   return arg;
 }
 
@@ -136,6 +142,20 @@ void swap_listing_separators(std::string& text) {
 
 }  // namespace
 
+std::string without_reasons(const std::string& errors) {
+  std::string out;
+  for (size_t line = 0; line < errors.size();) {
+    size_t end = std::min(errors.find('\n', line), errors.size());
+    std::string_view text(errors.data() + line, end - line);
+    size_t colon = text.rfind(": ");
+    out.append(text.substr(0, colon == std::string_view::npos ? text.size() : colon));
+    out += '\n';
+    std::replace(out.begin(), out.end(), '\\', '/');
+    line = end + 1;
+  }
+  return out;
+}
+
 bool windows_binary() {
   return wine_run() != nullptr;
 }
@@ -155,6 +175,7 @@ RunResult run_in_memory(const std::vector<std::string>& args, const FileMap& inp
   RunResult result;
   result.status = run_vantelle(st, argv);
   result.console = host.console;
+  result.errors = host.errors;
   result.files = host.files;
   return result;
 }
@@ -179,13 +200,17 @@ RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs
     if (wine) arg = windows_switches(arg);
     command += " " + shell_quote(with_work_dir(arg, work_name));
   }
-  command += " >" + shell_quote((dir / "stdout").string()) + "; echo $? >" +
+  command += " >" + shell_quote((dir / "stdout").string()) + " 2>" +
+             shell_quote((dir / "stderr").string()) + "; echo $? >" +
              shell_quote((dir / "status").string());
   RunResult result;
   if (std::system(command.c_str()) != 0) return result;
   result.console = read_file(dir / "stdout");
-  for (size_t at; (at = result.console.find(work_name)) != std::string::npos;) {
-    result.console.replace(at, work_name.size(), kWorkDir);
+  result.errors = read_file(dir / "stderr");
+  for (std::string* text : {&result.console, &result.errors}) {
+    for (size_t at; (at = text->find(work_name)) != std::string::npos;) {
+      text->replace(at, work_name.size(), kWorkDir);
+    }
   }
   result.status = std::atoi(read_file(dir / "status").c_str());
   for (const auto& entry : fs::recursive_directory_iterator(work)) {
@@ -194,8 +219,8 @@ RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs
     }
   }
   if (wine) {
-    for (size_t at; (at = result.console.find("\r\n")) != std::string::npos;) {
-      result.console.erase(at, 1);
+    for (std::string* text : {&result.console, &result.errors}) {
+      for (size_t at; (at = text->find("\r\n")) != std::string::npos;) text->erase(at, 1);
     }
     swap_listing_separators(result.console);
     if (result.files.count("LST.TXT")) swap_listing_separators(result.files["LST.TXT"]);

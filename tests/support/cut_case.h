@@ -1,5 +1,6 @@
 // A whole run of the tool as a table row: the files before it, the command
-// line, and the exact console text, exit status and files after it. The
+// line, and the exact console text, standard error, exit status and files
+// after it. The
 // same rows run in-process on the in-memory host and as the built binary.
 #pragma once
 
@@ -15,7 +16,8 @@ using FileMap = std::map<std::string, std::string>;
 struct RunResult {
   std::string console;
   int status = -1;
-  FileMap files;  // every file left behind, by path relative to the run's directory
+  FileMap files;       // every file left behind, by path relative to the run's directory
+  std::string errors;  // standard error
 };
 
 struct CutCase {
@@ -25,6 +27,7 @@ struct CutCase {
   FileMap outputs;                // files the run creates or changes
   std::string console;            // the whole console text, Shift-JIS
   int status = 0;
+  std::string errors = {};  // the whole of standard error: none for a clean run
 };
 
 // Runs `args` on an in-memory host holding `inputs`.
@@ -41,6 +44,10 @@ inline const std::string kWorkDir = "@WORK@";
 RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs,
                      const std::string& locale = "C");
 
+// Standard error with each reason dropped (what follows the last ": " of a
+// line: the Windows build's system texts differ there) and '\' as '/'.
+std::string without_reasons(const std::string& errors);
+
 // True when run_binary runs the Windows build under Wine: the environment
 // variable VANTELLE_WINE_RUN holds the command that starts it, such as
 // "wine build-win/vantelle.exe".
@@ -49,7 +56,8 @@ bool windows_binary();
 // The files a case expects after its run: the inputs with the outputs on top.
 FileMap expected_files(const CutCase& c);
 
-// Expects `got` to match `want`: console, status and every file.
+// Expects `got` to match `want`: console, standard error (its reasons
+// left out for the Windows build), status and every file.
 void expect_same_run(const RunResult& got, const RunResult& want);
 // Expects `got` to be the outcome the case describes.
 void expect_outcome(const CutCase& c, const RunResult& got);

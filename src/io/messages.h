@@ -1,0 +1,132 @@
+// Every text the tool shows: the console texts (Shift-JIS bytes where they
+// are not plain ASCII, each with its text in a comment) and the diagnostics
+// on standard error, which have the form "vantelle: NAME: REASON".
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+#include "platform/text_codec.h"
+
+namespace vantelle {
+
+// Console texts.
+
+inline constexpr char kBanner[] = "Vantelle  ver 1.20\n";
+// "\n  入力ファイル   : "
+inline constexpr char kInputFileLabel[] =
+    "\n  \x93\xfc\x97\xcd\x83t\x83@\x83"
+    "C\x83\x8b   : ";
+// "\n  出力ファイル   : \n"
+inline constexpr char kOutputFileLabel[] =
+    "\n  \x8fo\x97\xcd\x83t\x83@\x83"
+    "C\x83\x8b   : \n";
+// The end of the input file's console line: the encoding it is read in
+// when that is not Shift-JIS.
+inline std::string_view encoding_note(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf8:
+      return " (UTF-8)";
+    case TextEncoding::kEucJp:
+      return " (EUC-JP)";
+    case TextEncoding::kCp932:
+      break;
+  }
+  return "";
+}
+inline constexpr char kInFileOpenError[] = "in_file open error !!\n";
+inline constexpr char kLstFileOpenError[] = "lst_file open error !!\n";
+inline constexpr char kJunkFileOpenError[] = "junk_file open error !!\n";
+inline constexpr char kOutFileOpenError[] = "out_file open error !!\n";
+inline constexpr char kInFileReadError[] = "in_file read error !!\n";
+// Follows the stream's name: "out_file", "lst_file" or "junk_file".
+inline constexpr char kWriteError[] = " write error !!\n";
+inline constexpr char kOutFile[] = "out_file";
+inline constexpr char kLstFile[] = "lst_file";
+inline constexpr char kJunkFile[] = "junk_file";
+
+// "warning : 'x' option not defined.\n" around the letter.
+inline constexpr char kWarningOpen[] = "warning : '";
+inline constexpr char kWarningClose[] = "' option not defined.\n";
+
+// "\n  usage  : NAME [option] file [option] file ..." around the name.
+inline constexpr char kUsageOpen[] = "\n  usage  : ";
+inline constexpr char kUsageClose[] = " [option] file [option] file ...";
+// "\n  option : -l  図書館用 HTML 切り出しモードにする\n"
+// "           -c  図書館用感想カット機能をオンにする\n"
+// "           -d  作者別ディレクトリ出力にする(writer.lstファイルが必要)\n"
+// "           -u  出力ファイルを UTF-8 にする\n"
+inline constexpr char kOptionHelp[] =
+    "\n  option : -l  \x90}\x8f\x91\x8a\xd9\x97p HTML "
+    "\x90\xd8\x82\xe8\x8fo\x82\xb5\x83\x82\x81[\x83h\x82\xc9\x82\xb7\x82\xe9\n"
+    "           -c  \x90}\x8f\x91\x8a\xd9\x97p\x8a\xb4\x91z\x83J\x83"
+    "b\x83g\x8b@"
+    "\x94\\\x82\xf0\x83I\x83\x93\x82\xc9\x82\xb7\x82\xe9\n"
+    "           -d  \x8d\xec\x8e\xd2\x95\xca\x83"
+    "f\x83"
+    "B\x83\x8c\x83N\x83g\x83\x8a"
+    "\x8fo\x97\xcd\x82\xc9\x82\xb7\x82\xe9(writer.lst\x83t\x83@\x83"
+    "C\x83\x8b"
+    "\x82\xaa\x95K\x97v)\n"
+    "           -u  \x8fo\x97\xcd\x83t\x83@\x83"
+    "C\x83\x8b\x82\xf0 UTF-8 \x82\xc9\x82\xb7\x82\xe9\n";
+// "\n\nこのプログラムには隠しオプションはありません\n\n\n"
+inline constexpr char kNoHiddenOptions[] =
+    "\n\n\x82\xb1\x82\xcc\x83v\x83\x8d\x83O\x83\x89\x83\x80\x82\xc9\x82\xcd\x89"
+    "B"
+    "\x82\xb5\x83I\x83v\x83V\x83\x87\x83\x93\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9"
+    "\x82\xf1\n\n\n";
+
+// The debug lines of a header.
+inline constexpr char kDebugTitle[] = "title_str = ";
+inline constexpr char kDebugName[] = "name_str  = ";
+inline constexpr char kDebugMonth[] = "month     = ";
+inline constexpr char kDebugTemp[] = "temp_str  = ";
+inline constexpr char kDebugMail[] = "mail_str  = ";
+
+// The debug lines of the writer list.
+inline constexpr char kDebugHitWriter[] = "--DEBUG : hit writer [";
+inline constexpr char kDebugHitCode[] = "]  code [";
+inline constexpr char kDebugMkdir[] = "--DEBUG : mkdir [";
+inline constexpr char kDebugListCount[] = "\n--DEBUG : writer_list_no = ";
+inline constexpr char kDebugListHead[] = "--DEBUG : writer_list\n";
+inline constexpr char kDebugListRow[] = "          [";
+
+// Diagnostics on standard error.
+
+inline constexpr char kProgramName[] = "vantelle";
+inline constexpr char kNoFileMatches[] = "no file matches";
+inline constexpr char kNoPostFound[] = "no post found";
+inline constexpr char kLooksLikeUtf8[] =
+    "no post found (read as Shift-JIS, but the bytes look like damaged UTF-8)";
+inline constexpr char kLooksLikeEucJp[] =
+    "no post found (read as Shift-JIS, but the bytes look like EUC-JP)";
+inline constexpr char kNoWriterList[] = "WRITER.LST not found; posts stay in the current directory";
+inline constexpr char kEmptyWriterList[] =
+    "WRITER.LST holds no row; posts stay in the current directory";
+// "code "CODE" refused: ..." around a WRITER.LST code.
+inline constexpr char kRefusedCodeOpen[] = "code \"";
+inline constexpr char kRefusedCodeClose[] =
+    "\" refused: writer directories stay below the current directory";
+inline constexpr char kStandardOutput[] = "standard output";
+inline constexpr char kInterrupted[] = "interrupted";
+
+// "N post files of an earlier run were replaced".
+inline std::string replaced_files(size_t n) {
+  return std::to_string(n) + (n == 1 ? " post file of an earlier run was replaced"
+                                     : " post files of an earlier run were replaced");
+}
+
+// Writes "vantelle: NAME: REASON" to standard error.
+inline void report(Host& host, Text name, Text reason) {
+  if (reason.text.empty()) reason = "unknown error";  // a host that gave no reason
+  host.error_write({kProgramName, ": ", name, ": ", reason});
+}
+// Writes "vantelle: TEXT", a diagnostic about the whole run.
+inline void report(Host& host, Text text) {
+  host.error_write({kProgramName, ": ", text});
+}
+
+}  // namespace vantelle
