@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp932_converter.h"
+#include "platform/posix_host.h"
 #include "support/cut_case.h"
 #include "support/sjis.h"
 
@@ -111,6 +112,41 @@ TEST(LocaleConsole, FilesAreTheSameWhateverTheLocale) {
   EXPECT_EQ(raw.files.size(), 5u);
   EXPECT_EQ(raw.files, utf8.files);
   EXPECT_NE(raw.console, utf8.console);
+}
+
+// A locale that is named but not installed still tells the codeset.
+TEST(LocaleConsole, LocaleNotInstalledStillGetsItsCodeset) {
+  RunResult named = run_binary({"a.log"}, {{"a.log", kPost}}, "xx_YY.UTF-8");
+  RunResult installed = run_binary({"a.log"}, {{"a.log", kPost}}, "C.UTF-8");
+  EXPECT_EQ(named.console, installed.console);
+  EXPECT_NE(named.console.find("森野  雪の日"), std::string::npos);
+
+  struct Case {
+    const char *lc_all, *lc_ctype, *lang;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"de_DE.UTF-8", nullptr, nullptr, "UTF-8"},
+      {nullptr, "ja_JP.eucJP@mod", "C", "eucJP"},
+      {"", "", "fr_FR.ISO-8859-15", "ISO-8859-15"},
+      {"de_DE", "x.UTF-8", nullptr, ""},  // the first one set decides
+      {nullptr, nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(locale_codeset(c.lc_all, c.lc_ctype, c.lang), c.want) << c.want;
+  }
+}
+
+// Names from the command line are in the locale's own encoding: they are
+// shown as they are, on the console and on standard error, while the
+// tool's texts and the log's are converted.
+TEST(LocaleConsole, HostNamesAreShownAsTheyAre) {
+  RunResult r = run_binary({"過去ログ.log", "無い.log"}, {{"過去ログ.log", kPost}}, "C.UTF-8");
+  EXPECT_EQ(r.console,
+            "Vantelle  ver 1.20\n\n  入力ファイル   : 過去ログ.log\n  出力ファイル   : \n"
+            "            C2415304.TXT  森野  雪の日\n");
+  EXPECT_EQ(r.errors, "vantelle: 無い.log: No such file or directory\n");
+  EXPECT_EQ(r.status, 1);
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // directory: files that are links to /dev/full, names taken by directories,
 // a directory or an input that an unprivileged user may not use. Read
 // errors in the middle of a file are made through the in-memory host.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +46,7 @@ class Sandbox {
   }
 
   fs::path work() const { return root_ / "work"; }
+  fs::path binary() const { return root_ / "vantelle"; }
 
   void write(const std::string& path, const std::string& data, fs::perms mode = fs::perms(0644)) {
     std::ofstream(work() / path, std::ios::binary) << data;
@@ -52,13 +55,15 @@ class Sandbox {
 
   // Runs the binary in work/ with LC_ALL=C, behind `prefix` (another user,
   // a time limit). Returns the console text; standard error goes to
-  // `errors`, the exit status to `status`.
-  std::string run(const std::vector<std::string>& args, const std::string& prefix = "") {
+  // `errors`, the exit status to `status`. With `stdout_to` standard output
+  // goes there instead.
+  std::string run(const std::vector<std::string>& args, const std::string& prefix = "",
+                  const std::string& stdout_to = "") {
     std::string command = "cd " + shell_quote(work().string()) + " && LC_ALL=C " + prefix + " " +
                           shell_quote((root_ / "vantelle").string());
     for (const std::string& arg : args) command += " " + shell_quote(arg);
-    command += " >" + shell_quote((root_ / "stdout").string()) + " 2>" +
-               shell_quote((root_ / "stderr").string());
+    command += " >" + shell_quote(stdout_to.empty() ? (root_ / "stdout").string() : stdout_to) +
+               " 2>" + shell_quote((root_ / "stderr").string());
     int rc = std::system(command.c_str());
     status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     errors = read_file(root_ / "stderr");
@@ -289,6 +294,83 @@ TEST(ReadError, WhatWasReadIsCutAsIfTheFileEndedThere) {
     EXPECT_EQ(host.console.substr(0, message) + host.console.substr(message + 22),
               clean.console + usage());
   }
+}
+
+// The console itself cannot be written: the files are cut all the same,
+// and the failure is named and makes the status 1.
+TEST(FailingConsole, DevFullAsStandardOutputIsAFailure) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  RunResult clean = run_in_memory({"a.log"}, {{"a.log", kLog}});
+  Sandbox box;
+  box.write("a.log", kLog);
+  box.run({"a.log"}, "", "/dev/full");
+  EXPECT_EQ(box.errors, "vantelle: standard output: No space left on device\n");
+  EXPECT_EQ(box.status, 1);
+  EXPECT_EQ(box.files(), clean.files);
+}
+
+// Runs the binary in `box` on `args` with its standard output a pipe whose
+// reader has gone; returns the exit status, standard error in *errors.
+int run_into_closed_pipe(const Sandbox& box, const std::vector<std::string>& args,
+                         std::string* errors) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  ::close(fds[0]);
+  fs::path err_path = box.work().parent_path() / "stderr";
+  std::string bin = box.binary().string();
+  std::vector<char*> argv = {bin.data()};
+  std::vector<std::string> copies(args);
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err < 0 || ::chdir(box.work().c_str()) != 0) ::_exit(126);
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    ::setenv("LC_ALL", "C", 1);
+    ::execv(bin.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  int rc = 0;
+  ::waitpid(pid, &rc, 0);
+  *errors = read_file(err_path);
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// A reader that went away (`| head`) only stops the console: no note, the
+// status of the cut itself.
+TEST(FailingConsole, ClosedPipeStopsTheConsoleSilently) {
+  RunResult clean = run_in_memory({"a.log"}, {{"a.log", kLog}});
+  Sandbox box;
+  box.write("a.log", kLog);
+  std::string errors;
+  EXPECT_EQ(run_into_closed_pipe(box, {"a.log"}, &errors), 0);
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(box.files(), clean.files);
+}
+
+// On a terminal (made by script(1)) a log's control bytes show as ^X.
+TEST(Terminal, LogTextShowsItsControlBytesAsCaretLetters) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  const std::string log = sjis(
+      "<hr><b>\x1b]2;PWNED\x07\x1b[2J</b>　投稿者：<b>森野</b>\r\n"
+      "<font>投稿日：12月24日(木)15時30分45秒</font><p>\r\n本文\r\n");
+  Sandbox box;
+  box.write("a.log", log);
+  fs::path out = box.work().parent_path() / "typescript";
+  std::string command = "cd " + shell_quote(box.work().string()) + " && LC_ALL=C script -qec " +
+                        shell_quote(shell_quote(box.binary().string()) + " a.log") +
+                        " /dev/null >" + shell_quote(out.string()) + " 2>&1 </dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string shown = read_file(out);
+  shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+  EXPECT_NE(shown.find("    C2415304.TXT  " + sjis("森野") + "  ^[]2;PWNED^G^[[2J\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find('\x1b'), std::string::npos);
+  EXPECT_EQ(box.files().at("C2415304.TXT"), log + "\r\n");
 }
 
 }  // namespace
