@@ -112,6 +112,23 @@ void LogGenerator::next_slot() {
   slot_ += 1 + rng_.below(step_);
 }
 
+void LogGenerator::append_writer_list(size_t rows, std::string& out) {
+  const Vocabulary& v = vocabulary();
+  size_t writers = std::size(kNames);
+  std::string member = to_sjis("会員");
+  char code[16];
+  for (size_t i = 0; i + writers < rows; ++i) {
+    std::snprintf(code, sizeof code, "m%07zu", i % 10000000);
+    out += code;
+    out += ':' + member + std::to_string(i) + "\r\n";
+  }
+  for (size_t i = 0; i < writers; ++i) {
+    std::snprintf(code, sizeof code, "w%02zu", i);
+    out += code;
+    out += ':' + v.names.at(i) + "\r\n";
+  }
+}
+
 void LogGenerator::append_preamble(std::string& out) {
   const Vocabulary& v = vocabulary();
   out += "<html>\r\n<head><title>" + v.titles.at(0) + "</title></head>\r\n<body>\r\n";

@@ -40,6 +40,10 @@ class LogGenerator {
   void append_body(size_t bytes, bool br_lines, std::string& out);
   // How many ten-second slots one year holds: the most posts a log can have.
   static size_t max_posts();
+  // A WRITER.LST of `rows` rows (at least the number of writers) whose last
+  // rows name the writers of the generated posts, one directory each; the
+  // rows before them name writers who never post.
+  static void append_writer_list(size_t rows, std::string& out);
 
  private:
   void append_header(std::string& out);
