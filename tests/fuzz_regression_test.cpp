@@ -111,6 +111,10 @@ TEST(FuzzHarness, SplitsTheInputIntoItsParts) {
     EXPECT_EQ(in.fault_call, row.call);
     EXPECT_EQ(in.fault_nth, row.nth);
   }
+  EXPECT_EQ(parse_cut_input("!m7 -l\x1e\x1e"
+                            "A")
+                .in_place_run,
+            7u);
 }
 
 // Inputs that once broke a rule, by the file that holds each.

@@ -150,6 +150,61 @@ TEST(LineReaderTest, SplitsTheSameWhenEveryByteIsItsOwnBlock) {
   }
 }
 
+TEST(LineReaderTest, SplitsTheSameWhenReadInPlace) {
+  // Runs of one byte put every pair of bytes in two runs; a line that
+  // crosses runs is returned from where it lies.
+  for (size_t run : {size_t{1}, size_t{2}, size_t{5}, LineReader::kRunSize}) {
+    for (const LineCase& c : kLineCases) {
+      MemoryHost host;
+      host.in_place_run = run;
+      host.files["in.log"] = c.data;
+      Read r = read_from_host(host, "in.log", c.split_br);
+      EXPECT_EQ(shown(r.lines), shown(c.want)) << "run " << run << " input " << shown({c.data});
+      EXPECT_FALSE(r.failed);
+    }
+  }
+}
+
+TEST(LineReaderTest, ReadInPlaceTakesLinesWithoutACopy) {
+  MemoryHost host;
+  host.in_place_run = 3;
+  host.files["in.log"] = "first line\r\nsecond";
+  std::unique_ptr<ReadFile> file = host.open_read("in.log");
+  LineReader reader(*file, true);
+  std::string_view first = reader.next_line();
+  std::string_view second = reader.next_line();
+  EXPECT_EQ(first, "first line");
+  EXPECT_EQ(second, "second");
+  EXPECT_EQ(second.data(), first.data() + 12);
+  EXPECT_TRUE(reader.eof());
+}
+
+// A log of many megabytes with lines of every length, some longer than a
+// run: read in place, runs and the bytes handed back behind the reader
+// (which the in-memory host spoils) must not change a line.
+TEST(LineReaderTest, InPlaceReadOfALargeFileGivesTheLinesOfARead) {
+  std::string data;
+  for (size_t i = 0; data.size() < 3 * LineReader::kRunSize; ++i) {
+    data.append(i * 7919 % 3000, static_cast<char>('a' + i % 26));
+    data += i % 5 == 0 ? "<br>" : i % 3 == 0 ? "\n" : "\r\n";
+    if (i % 1000 == 0) data.append(LineReader::kRunSize + 11, 'L');
+  }
+  auto lines_of = [&](size_t run) {
+    MemoryHost host;
+    host.in_place_run = run;
+    host.files["big.log"] = data;
+    std::unique_ptr<ReadFile> file = host.open_read("big.log");
+    LineReader reader(*file, true);
+    std::vector<std::string> lines;
+    while (!reader.eof()) lines.emplace_back(reader.next_line());
+    return lines;
+  };
+  std::vector<std::string> streamed = lines_of(0);
+  EXPECT_GT(streamed.size(), 1000u);
+  EXPECT_TRUE(lines_of(LineReader::kRunSize) == streamed);
+  EXPECT_TRUE(lines_of(65537) == streamed);
+}
+
 TEST(LineReaderTest, KeepsLineEndsAcrossRealBlockBoundary) {
   struct Case {
     std::string data;
@@ -187,25 +242,31 @@ TEST(LineReaderTest, ReadErrorEndsTheFileAfterTheBytesBeforeIt) {
       {5, {"abc", ""}},
       {6, {"abc", "d"}},
   };
-  for (const Case& c : cases) {
-    MemoryHost host;
-    host.files["in.log"] = "abc\r\ndef\r\n";
-    host.fail_read_after["in.log"] = c.fail_after;
-    Read r = read_from_host(host, "in.log", true);
-    EXPECT_EQ(shown(r.lines), shown(c.want)) << "fail after " << c.fail_after;
-    EXPECT_TRUE(r.failed) << "fail after " << c.fail_after;
+  for (size_t run : {size_t{0}, size_t{1}, size_t{4}}) {
+    for (const Case& c : cases) {
+      MemoryHost host;
+      host.in_place_run = run;
+      host.files["in.log"] = "abc\r\ndef\r\n";
+      host.fail_read_after["in.log"] = c.fail_after;
+      Read r = read_from_host(host, "in.log", true);
+      EXPECT_EQ(shown(r.lines), shown(c.want)) << "run " << run << " fail after " << c.fail_after;
+      EXPECT_TRUE(r.failed) << "run " << run << " fail after " << c.fail_after;
+    }
   }
 }
 
 TEST(LineReaderTest, ReadsOnlyTheLengthTheFileHadWhenOpened) {
-  MemoryHost host;
-  host.files["LST.TXT"] = "one\r\ntwo";
-  std::unique_ptr<ReadFile> file = host.open_read("LST.TXT");
-  ASSERT_NE(file, nullptr);
-  host.files["LST.TXT"] += "\r\nthree\r\n";
-  Read r = read_all(*file, true);
-  EXPECT_EQ(shown(r.lines), shown({"one", "two"}));
-  EXPECT_FALSE(r.failed);
+  for (size_t run : {size_t{0}, size_t{2}}) {
+    MemoryHost host;
+    host.in_place_run = run;
+    host.files["LST.TXT"] = "one\r\ntwo";
+    std::unique_ptr<ReadFile> file = host.open_read("LST.TXT");
+    ASSERT_NE(file, nullptr);
+    host.files["LST.TXT"] += "\r\nthree\r\n";
+    Read r = read_all(*file, true);
+    EXPECT_EQ(shown(r.lines), shown({"one", "two"})) << "run " << run;
+    EXPECT_FALSE(r.failed);
+  }
 }
 
 }  // namespace

@@ -21,6 +21,11 @@ bool is_r(char c) {
   return c == 'r' || c == 'R';
 }
 
+// True when the three bytes at `p` are "<br" in any letter case.
+bool is_br_open(const char* p) {
+  return p[0] == '<' && is_b(p[1]) && is_r(p[2]);
+}
+
 // True when the three bytes before the '>' at `stop` are "<br" in any letter
 // case. The bytes before `start` are the end of `line`, read from earlier
 // blocks.
@@ -37,16 +42,22 @@ bool br_before(const std::string& line, const char* start, const char* stop) {
                               : line[line.size() - (back - in_block)];
     }
   }
-  return c[0] == '<' && is_b(c[1]) && is_r(c[2]);
+  return is_br_open(c);
 }
 
 }  // namespace
 
 LineReader::LineReader(ReadFile& file, bool split_br)
-    : file_(file), split_br_(split_br), buf_(kBufferSize) {}
+    : file_(file), split_br_(split_br), in_place_(file.in_place()), data_(nullptr) {
+  if (!in_place_) {
+    buf_.resize(kBufferSize);
+    data_ = buf_.data();
+  }
+}
 
 bool LineReader::fill() {
   if (eof_) return false;
+  if (in_place_) return fill_in_place();
   size_t got = 0;
   ReadStatus status = file_.read(buf_.data(), buf_.size(), &got);
   if (status == ReadStatus::kData && got > 0) {
@@ -62,15 +73,67 @@ bool LineReader::fill() {
   return false;
 }
 
+// The next run follows the block in memory: the block grows by it.
+bool LineReader::fill_in_place() {
+  const char* run = nullptr;
+  size_t got = 0;
+  ReadStatus status = file_.read_in_place(kRunSize, &run, &got);
+  if (status == ReadStatus::kData && got > 0) {
+    if (!data_) data_ = run;
+    len_ += got;
+    return true;
+  }
+  if (status == ReadStatus::kError) failed_ = true;
+  eof_ = true;
+  return false;
+}
+
+void LineReader::release_behind() {
+  if (pos_ - released_ < kReleaseStep) return;
+  file_.release_before(pos_);
+  released_ = pos_;
+}
+
 std::string_view LineReader::block() {
   if (after_cr_ && pos_ < len_) {
     after_cr_ = false;
-    if (buf_[pos_] == '\n') ++pos_;
+    if (data_[pos_] == '\n') ++pos_;
   }
-  return std::string_view(buf_.data() + pos_, len_ - pos_);
+  return std::string_view(data_ + pos_, len_ - pos_);
+}
+
+std::string_view LineReader::next_line_in_place() {
+  release_behind();
+  for (;;) {
+    if (pos_ == len_ && !fill()) return {};
+    if (!after_cr_) break;
+    after_cr_ = false;
+    if (data_[pos_] == '\n') ++pos_;
+  }
+  // The line's bytes stay where they are however many runs it crosses.
+  size_t start = pos_;
+  size_t from = pos_;
+  for (;;) {
+    const char* end = data_ + len_;
+    const char* stop = find_line_stop(data_ + from, end, split_br_);
+    while (stop != end && *stop == '>' && !(stop - (data_ + start) >= 3 && is_br_open(stop - 3))) {
+      stop = find_line_stop(stop + 1, end, split_br_);
+    }
+    if (stop == end) {
+      from = len_;
+      pos_ = len_;
+      if (fill()) continue;
+      return std::string_view(data_ + start, len_ - start);
+    }
+    pos_ = static_cast<size_t>(stop - data_) + 1;
+    if (*stop == '\r') after_cr_ = true;
+    size_t length = static_cast<size_t>(stop - (data_ + start)) - (*stop == '>' ? 3 : 0);
+    return std::string_view(data_ + start, length);
+  }
 }
 
 std::string_view LineReader::next_line() {
+  if (in_place_) return next_line_in_place();
   // `spanning_` holds the part of the line read from earlier blocks; it is
   // only used when the line does not end in the block it began in.
   spanning_.clear();
@@ -79,7 +142,7 @@ std::string_view LineReader::next_line() {
     if (pos_ == len_ && !fill()) return spanning_;
     if (after_cr_) {
       after_cr_ = false;
-      if (buf_[pos_] == '\n') {
+      if (data_[pos_] == '\n') {
         ++pos_;
         continue;
       }

@@ -1,6 +1,9 @@
 // Reads a file as logical lines, in large blocks. A line ends at CR, at an
 // LF that does not directly follow a CR (an LF after a CR is dropped), and,
 // when `split_br` is on, after a "<br>" in any letter case, which is removed.
+// A file the host holds in memory is read where it lies: its block grows run
+// by run, lines are never copied, and the bytes behind the reader are handed
+// back to the host as it goes.
 #pragma once
 
 #include <string>
@@ -24,7 +27,8 @@ class LineReader {
   void read_line(std::string& line) { line.assign(next_line()); }
 
   // The unread bytes of the block in memory, for a caller that takes whole
-  // lines out of it itself; empty when the block is used up.
+  // lines out of it itself; empty when the block is used up. The bytes stay
+  // valid until the next call of next_line.
   std::string_view block();
   // Marks the first `n` bytes of block() as read: whole lines, the LF of a
   // CR LF included.
@@ -37,15 +41,26 @@ class LineReader {
   // The system's reason for the read error; empty without one.
   const std::string& error() const { return error_; }
 
+  // The size of one read, and of one run of a file read in place.
+  static constexpr size_t kBufferSize = 256 * 1024;
+  static constexpr size_t kRunSize = 4 * 1024 * 1024;
+
  private:
   bool fill();
+  bool fill_in_place();
+  std::string_view next_line_in_place();
+  void release_behind();
 
-  static constexpr size_t kBufferSize = 256 * 1024;
+  // How far the reader moves on before it hands the bytes behind it back.
+  static constexpr size_t kReleaseStep = 2 * 1024 * 1024;
   ReadFile& file_;
   bool split_br_;
-  std::vector<char> buf_;
+  bool in_place_;
+  std::vector<char> buf_;  // the block, unless the file is read in place
+  const char* data_;       // the block: buf_, or the file's bytes from the start
   size_t pos_ = 0;
   size_t len_ = 0;
+  size_t released_ = 0;   // in place: the bytes before this were handed back
   std::string spanning_;  // a line that runs across blocks, gathered here
   bool after_cr_ = false;
   bool eof_ = false;

@@ -59,6 +59,23 @@ class ReadFile {
   virtual ReadStatus read(char* buf, size_t size, size_t* got) = 0;
   // The system's reason for the last failed read; empty when it gave none.
   virtual std::string error() const { return {}; }
+
+  // True when the host holds the file's bytes in memory (a mapping of a
+  // regular file): they are then taken where they lie, with read_in_place
+  // instead of read, and never copied.
+  virtual bool in_place() const { return false; }
+  // The next bytes of the file, at most `size` of them, where they lie
+  // (*data). Each run directly follows the one before in memory, so all runs
+  // handed out form one block; they stay readable while the file is open.
+  // Results as read.
+  virtual ReadStatus read_in_place(size_t size, const char** data, size_t* got) {
+    (void)size, (void)data;
+    *got = 0;
+    return ReadStatus::kError;
+  }
+  // The bytes before `offset` will not be needed again: the host may drop
+  // them from memory (looking at them again costs a new read, nothing more).
+  virtual void release_before(size_t offset) { (void)offset; }
 };
 
 // A file opened for writing, unbuffered; OutStream buffers in front of it.

@@ -4,10 +4,13 @@
 #include <glob.h>
 #include <iconv.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/bounded_read_file.h"
@@ -66,6 +69,132 @@ class PosixReadFile : public BoundedReadFile {
   int fd_;
   int err_ = 0;
 };
+
+// A mapped file that another program cuts short makes the pages past its
+// new end fault (SIGBUS) when they are touched. For the mappings registered
+// here the handler puts zero pages in their place and notes it, and the
+// reader then reports a read error where the run would have died.
+struct GuardedMapping {
+  std::atomic<uintptr_t> begin{0};
+  std::atomic<uintptr_t> end{0};
+  std::atomic<bool> cut_short{false};
+};
+constexpr size_t kGuardedMappings = 8;
+GuardedMapping g_guarded[kGuardedMappings];
+uintptr_t g_page_size = 4096;
+
+void on_bus_error(int, siginfo_t* info, void*) {
+  auto at = reinterpret_cast<uintptr_t>(info->si_addr);
+  for (GuardedMapping& g : g_guarded) {
+    uintptr_t begin = g.begin.load(), end = g.end.load();
+    if (begin == 0 || at < begin || at >= end) continue;
+    uintptr_t page = at & ~(g_page_size - 1);
+    void* zeros = ::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (zeros == MAP_FAILED) break;
+    g.cut_short.store(true);
+    return;
+  }
+  // Not a mapping of ours: the access faults again, with the default action.
+  ::signal(SIGBUS, SIG_DFL);
+}
+
+void guard_bus_errors() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  g_page_size = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_sigaction = on_bus_error;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGBUS, &action, nullptr);
+}
+
+// A slot of g_guarded for the mapping at `map`, or null when all are taken.
+GuardedMapping* guard_mapping(const char* map, size_t length) {
+  guard_bus_errors();
+  auto begin = reinterpret_cast<uintptr_t>(map);
+  for (GuardedMapping& g : g_guarded) {
+    uintptr_t expected = 0;
+    if (!g.begin.compare_exchange_strong(expected, begin)) continue;
+    g.cut_short.store(false);
+    g.end.store((begin + length + g_page_size - 1) & ~(g_page_size - 1));
+    return &g;
+  }
+  return nullptr;
+}
+
+// A regular file read through a mapping of the length it had at open. The
+// bytes are taken where they lie; those behind the reader are dropped from
+// memory as it goes, so the pages resident stay few however large the file.
+class MappedReadFile : public ReadFile {
+ public:
+  MappedReadFile(int fd, const char* map, size_t length, GuardedMapping* guard)
+      : fd_(fd), map_(map), length_(length), guard_(guard) {}
+  ~MappedReadFile() override {
+    guard_->begin.store(0);
+    ::munmap(const_cast<char*>(map_), length_);
+    ::close(fd_);
+  }
+
+  ReadStatus read(char* buf, size_t size, size_t* got) override {
+    const char* data = nullptr;
+    ReadStatus status = read_in_place(size, &data, got);
+    if (status == ReadStatus::kData) std::memcpy(buf, data, *got);
+    return status;
+  }
+  bool in_place() const override { return true; }
+
+  ReadStatus read_in_place(size_t size, const char** data, size_t* got) override {
+    *got = 0;
+    if (pos_ >= length_) return ReadStatus::kEnd;
+    // A file cut short since it was opened ends with a read error where it
+    // now ends.
+    struct stat st;
+    if (guard_->cut_short.load() || ::fstat(fd_, &st) != 0) return ReadStatus::kError;
+    size_t now = st.st_size < 0 ? 0 : static_cast<size_t>(st.st_size);
+    size_t limit = std::min(length_, now);
+    if (pos_ >= limit) return ReadStatus::kError;
+    *data = map_ + pos_;
+    *got = std::min(size, limit - pos_);
+    pos_ += *got;
+    return ReadStatus::kData;
+  }
+
+  void release_before(size_t offset) override {
+    size_t end = std::min(offset, length_) & ~(static_cast<size_t>(g_page_size) - 1);
+    if (end <= released_) return;
+    ::madvise(const_cast<char*>(map_) + released_, end - released_, MADV_DONTNEED);
+    released_ = end;
+  }
+
+ private:
+  int fd_;
+  const char* map_;
+  size_t length_;  // only the bytes the file held at open are read
+  GuardedMapping* guard_;
+  size_t pos_ = 0;
+  size_t released_ = 0;
+};
+
+// The file open at `fd` as a mapping, or null when it cannot be mapped:
+// not a regular file, empty, or refused by the system.
+std::unique_ptr<ReadFile> map_file(int fd, const struct stat& st) {
+  if (!S_ISREG(st.st_mode) || st.st_size <= 0) return nullptr;
+  if (static_cast<uintmax_t>(st.st_size) > SIZE_MAX) return nullptr;
+  auto length = static_cast<size_t>(st.st_size);
+  void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (map == MAP_FAILED) return nullptr;
+  GuardedMapping* guard = guard_mapping(static_cast<const char*>(map), length);
+  if (!guard) {
+    ::munmap(map, length);
+    return nullptr;
+  }
+  ::madvise(map, length, MADV_SEQUENTIAL);
+  return std::make_unique<MappedReadFile>(fd, static_cast<const char*>(map), length, guard);
+}
 
 // A file's device and inode, as bytes.
 std::string identity_of(const struct stat& st) {
@@ -146,6 +275,8 @@ std::unique_ptr<ReadFile> PosixHost::open_read(const std::string& path) {
     ::close(fd);
     return nullptr;
   }
+  // Pipes, FIFOs and files that cannot be mapped are read as a stream.
+  if (std::unique_ptr<ReadFile> mapped = map_file(fd, st)) return mapped;
   return std::make_unique<PosixReadFile>(fd, st.st_size);
 }
 

@@ -43,6 +43,51 @@ class MemoryReadFile : public ReadFile {
   size_t pos_ = 0;
 };
 
+// A file read in place: the bytes it had at open, kept as a mapping keeps
+// them, handed out in runs. Faults fail a run as they fail a read.
+class InPlaceReadFile : public ReadFile {
+ public:
+  InPlaceReadFile(MemoryHost& host, std::string path, const std::string& data, size_t fail_after,
+                  size_t run)
+      : host_(host), path_(std::move(path)), data_(data), fail_after_(fail_after), run_(run) {}
+
+  ReadStatus read(char* buf, size_t size, size_t* got) override {
+    const char* data = nullptr;
+    ReadStatus status = read_in_place(size, &data, got);
+    if (status == ReadStatus::kData) std::copy_n(data, *got, buf);
+    return status;
+  }
+  bool in_place() const override { return true; }
+  ReadStatus read_in_place(size_t size, const char** data, size_t* got) override {
+    *got = 0;
+    if (host_.next_call_fails(HostCall::kRead, path_, true)) {
+      host_.nth_failed_offset = pos_;
+      return ReadStatus::kError;
+    }
+    if (pos_ >= fail_after_) return ReadStatus::kError;
+    if (pos_ >= data_.size()) return ReadStatus::kEnd;
+    size_t n = std::min({size, run_, data_.size() - pos_, fail_after_ - pos_});
+    *data = data_.data() + pos_;
+    pos_ += n;
+    *got = n;
+    return ReadStatus::kData;
+  }
+  // Bytes handed back are spoilt, so that a reader that looks at them again
+  // shows in what it cuts.
+  void release_before(size_t offset) override {
+    for (; released_ < std::min(offset, data_.size()); ++released_) data_[released_] = '\xee';
+  }
+
+ private:
+  MemoryHost& host_;
+  std::string path_;
+  std::string data_;  // a copy: the run may append to the file meanwhile
+  size_t fail_after_;
+  size_t run_;
+  size_t pos_ = 0;
+  size_t released_ = 0;
+};
+
 class MemoryWriteFile : public WriteFile {
  public:
   MemoryWriteFile(MemoryHost& host, std::string path, std::string& data, size_t capacity)
@@ -160,6 +205,9 @@ std::unique_ptr<ReadFile> MemoryHost::open_read(const std::string& given) {
   }
   auto fail = fail_read_after.find(path);
   size_t fail_after = fail == fail_read_after.end() ? SIZE_MAX : fail->second;
+  if (in_place_run > 0) {
+    return std::make_unique<InPlaceReadFile>(*this, path, it->second, fail_after, in_place_run);
+  }
   return std::make_unique<MemoryReadFile>(*this, path, it->second, fail_after);
 }
 

@@ -43,6 +43,10 @@ class MemoryHost : public Host {
   std::map<std::string, size_t> write_capacity;   // disk full after n bytes
   bool fail_close = false;                        // every close reports failure
 
+  // Files opened for reading from now on are read in place, as a mapping
+  // would be, in runs of at most this many bytes; 0 reads them with read.
+  size_t in_place_run = 0;
+
   // Fails the `fail_nth`-th call (counting from 1) of kind `fail_call`,
   // whatever file it is on; 0 fails none. A failed read reports a device
   // error, a failed write stores nothing. Opens for reading and for writing

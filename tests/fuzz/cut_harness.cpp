@@ -24,16 +24,21 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// Reads "!o3" and the like into `input`; false when `word` is no fault.
-bool read_fault(std::string_view word, CutInput& input) {
+// Reads "!o3", "!m3" and the like into `input`; false when `word` is none
+// of them.
+bool read_run_word(std::string_view word, CutInput& input) {
   if (word.size() < 3 || word[0] != '!') return false;
-  const std::string_view kinds = "orwc";
+  const std::string_view kinds = "orwcm";
   size_t kind = kinds.find(word[1]);
   if (kind == std::string_view::npos) return false;
   size_t nth = 0;
   for (char c : word.substr(2)) {
     if (!is_digit(c)) return false;
     nth = std::min(nth * 10 + static_cast<size_t>(c - '0'), kMaxFaultCall);
+  }
+  if (word[1] == 'm') {
+    input.in_place_run = nth;
+    return true;
   }
   input.fault_call = static_cast<HostCall>(kind);
   input.fault_nth = nth;
@@ -46,7 +51,7 @@ void read_command_line(std::string_view line, CutInput& input) {
     size_t end = std::min(line.find(' '), line.size());
     std::string_view word = line.substr(0, end);
     line.remove_prefix(std::min(end + 1, line.size()));
-    if (word.empty() || read_fault(word, input)) continue;
+    if (word.empty() || read_run_word(word, input)) continue;
     bool is_file = word[0] != '-';
     if (input.args.size() == kMaxArgs || (is_file && file_args == kMaxFileArgs)) continue;
     file_args += is_file;
@@ -371,6 +376,7 @@ CutOutcome run_cut(const CutInput& input) {
   for (size_t i = 0; i < input.logs.size(); ++i) host.files[kLogNames[i]] = input.logs[i];
   host.fail_call = input.fault_call;
   host.fail_nth = input.fault_nth;
+  host.in_place_run = input.in_place_run;
   std::vector<std::string> argv = {"vantelle"};
   argv.insert(argv.end(), input.args.begin(), input.args.end());
 
@@ -405,6 +411,11 @@ std::string check_cut(std::string_view bytes) {
     CutInput line_by_line = input;
     line_by_line.block_bodies = false;
     if (!(run_cut(line_by_line) == out)) return "body lines cut from the block differ from lines";
+    // Files read in place (in short runs, so that lines cross them) cut as
+    // files read with read do.
+    CutInput other_reader = input;
+    other_reader.in_place_run = input.in_place_run == 0 ? 3 : 0;
+    if (!(run_cut(other_reader) == out)) return "files read in place cut otherwise than read";
     return check_clean(input, out);
   }
   CutInput clean_input = input;

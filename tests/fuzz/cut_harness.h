@@ -20,7 +20,8 @@ inline constexpr char kPartSeparator = '\x1e';
 // three kPartSeparator bytes into: the command line, WRITER.LST (absent when
 // empty), a.log and b.log (absent when there is no third separator). The
 // command line is split at blanks; a word "!o3", "!r3", "!w3" or "!c3"
-// fails the third open, read, write or close. When no word is a file
+// fails the third open, read, write or close; a word "!m3" reads the files
+// in place, as a mapping, in runs of 3 bytes. When no word is a file
 // argument, the logs are appended. Without any separator the whole input is
 // a.log, cut with no switches.
 struct CutInput {
@@ -31,6 +32,7 @@ struct CutInput {
   HostCall fault_call = HostCall::kOpen;
   size_t fault_nth = 0;      // 0: no fault
   bool block_bodies = true;  // false: every line is cut on its own
+  size_t in_place_run = 0;   // 0: files are read with read
 };
 
 // Arguments beyond these are dropped: each file argument may match the

@@ -83,6 +83,8 @@ def main():
         "fault_read_log": cut("!r1", b"", two),
         "fault_read_second": cut("!r3", b"", two, board),
         "fault_read_in_header": cut("!r2 -l", b"", two + sj("<hr><b>三</b>投稿者<b>森野</b>\r\n<i value=\"0101")),
+        "in_place_library": cut("!m7 -l", b"", board),
+        "in_place_fault_read": cut("!m64 !r3", b"", two, board),
     }
     names = {
         "fullwidth_name": sj("Ｙａｍａｄａ　Ｔａｒｏ"),
