@@ -116,6 +116,37 @@ TEST(SelectWriterDir, PrefixMatchInFileOrder) {
   }
 }
 
+std::string first_code(const WriterList& list, const std::string& name) {
+  const WriterEntry* row = list.first_prefix_of(name);
+  return row ? row->writer_code : "(none)";
+}
+
+TEST(WriterList, FirstRowInFileOrderWinsWhateverTheLengths) {
+  // Longer names first: for n19999 the rows n1, n19, n199 and n1999 match
+  // as well, later in the list.
+  WriterList list;
+  for (size_t i = 20000; i-- > 0;) {
+    list.push_back({"c" + std::to_string(i), "n" + std::to_string(i)});
+  }
+  list.push_back({"dup", "N4"});  // n4 again, folded: the earlier row keeps it
+  list.push_back({"tail", "zz"});
+  struct Case {
+    std::string name;
+    std::string code;
+  };
+  const Case cases[] = {
+      {"n19999", "c19999"}, {"n19999x", "c19999"}, {"N4x", "c4"},  {"n4", "c4"},
+      {"zzz", "tail"},      {"n", "(none)"},       {"", "(none)"}, {"m1", "(none)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(first_code(list, c.name), c.code) << c.name;
+
+  // A row with an empty name begins every name, from where it stands.
+  const WriterList with_empty = {{"a", "x"}, {"all", ""}, {"b", "y"}};
+  EXPECT_EQ(first_code(with_empty, "x1"), "a");
+  EXPECT_EQ(first_code(with_empty, "y"), "all");
+  EXPECT_EQ(first_code(WriterList(), "y"), "(none)");
+}
+
 TEST(SelectWriterDir, MakesAMissingDirectoryAndSaysSo) {
   Selected made = select({{"mori", sjis("森野")}}, sjis("森野みどり"));
   EXPECT_EQ(made.prefix, "mori/");

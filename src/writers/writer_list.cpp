@@ -71,7 +71,85 @@ std::unique_ptr<ReadFile> open_writer_list(Host& host, std::string* name, TextEn
   return open_decoding(host, other, encoding);
 }
 
+constexpr uint64_t kHashStart = 0xcbf29ce484222325ULL;  // FNV-1a
+constexpr uint64_t kRowBits = 32;
+constexpr uint64_t kRowMask = (uint64_t{1} << kRowBits) - 1;
+
 }  // namespace
+
+WriterList::WriterList(std::initializer_list<WriterEntry> rows) {
+  for (const WriterEntry& row : rows) push_back(row);
+}
+
+// The hash of a name is taken over its folded bytes, so that a prefix of a
+// post's name is hashed one byte at a time as it grows.
+uint64_t WriterList::hash_step(uint64_t h, char c) {
+  return (h ^ static_cast<unsigned char>(ascii_fold(c))) * 0x100000001b3ULL;
+}
+
+uint64_t WriterList::hash_of(std::string_view name) {
+  uint64_t h = kHashStart;
+  for (char c : name) h = hash_step(h, c);
+  return h;
+}
+
+void WriterList::push_back(WriterEntry row) {
+  size_t index = rows_.size();
+  rows_.push_back(std::move(row));
+  if (index >= kRowMask) return;  // past four billion rows: never the first match
+  const std::string& name = rows_.back().writer_name;
+  uint64_t h = hash_of(name);
+  if ((names_ + 1) * 4 > slots_.size() * 3) grow();
+  uint64_t& slot = slots_[find_slot(name, h)];
+  if (slot != 0) return;  // an earlier row has this name: it wins
+  slot = (h >> kRowBits << kRowBits) | (index + 1);
+  ++names_;
+  if (name_lengths_.size() <= name.size()) name_lengths_.resize(name.size() + 1);
+  name_lengths_[name.size()] = true;
+}
+
+size_t WriterList::find_slot(std::string_view name, uint64_t h) const {
+  size_t mask = slots_.size() - 1;
+  for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+    uint64_t slot = slots_[i];
+    if (slot == 0) return i;
+    if ((slot >> kRowBits) == (h >> kRowBits) &&
+        fold_equal(rows_[(slot & kRowMask) - 1].writer_name, name)) {
+      return i;
+    }
+  }
+}
+
+size_t WriterList::find(std::string_view name, uint64_t h) const {
+  uint64_t slot = slots_[find_slot(name, h)];
+  return slot == 0 ? SIZE_MAX : static_cast<size_t>((slot & kRowMask) - 1);
+}
+
+void WriterList::grow() {
+  std::vector<uint64_t> old;
+  old.swap(slots_);
+  slots_.assign(old.empty() ? 64 : old.size() * 2, 0);
+  for (uint64_t slot : old) {
+    if (slot == 0) continue;
+    const std::string& name = rows_[(slot & kRowMask) - 1].writer_name;
+    slots_[find_slot(name, hash_of(name))] = slot;
+  }
+}
+
+const WriterEntry* WriterList::first_prefix_of(std::string_view name) const {
+  // Every prefix of `name` as long as some row's name is looked up; the
+  // earliest row among those found wins.
+  if (name_lengths_.empty()) return nullptr;
+  size_t first = SIZE_MAX;
+  size_t longest = std::min(name.size(), name_lengths_.size() - 1);
+  uint64_t h = kHashStart;
+  for (size_t n = 0;; ++n) {
+    if (name_lengths_[n]) first = std::min(first, find(name.substr(0, n), h));
+    if (n == longest) break;
+    h = hash_step(h, name[n]);
+  }
+  return first == SIZE_MAX ? nullptr : &rows_[first];
+}
 
 WriterList load_writer_list(Host& host, bool* found) {
   WriterList list;
@@ -95,21 +173,19 @@ std::string select_writer_dir(const WriterList& writer_list, std::string_view na
                               Host& host) {
   std::string key(name);
   normalize(key);
-  for (const WriterEntry& row : writer_list) {
-    if (!fold_starts_with(key, row.writer_name)) continue;
-    std::string dir = row.writer_code;
-    if (debug) {
-      host.print({kDebugHitWriter, log_text(row.writer_name), kDebugHitCode, log_text(dir), "]\n"});
-    }
-    std::string on_disk = host.file_name_of(dir);
-    if (!host.directory_exists(on_disk)) {
-      // A failure shows later, when the post file cannot be created in it.
-      host.make_directory(on_disk);
-      if (debug) host.print({kDebugMkdir, log_text(dir), "]\n"});
-    }
-    return dir + host.path_separator();
+  const WriterEntry* row = writer_list.first_prefix_of(key);
+  if (!row) return {};
+  std::string dir = row->writer_code;
+  if (debug) {
+    host.print({kDebugHitWriter, log_text(row->writer_name), kDebugHitCode, log_text(dir), "]\n"});
   }
-  return {};
+  std::string on_disk = host.file_name_of(dir);
+  if (!host.directory_exists(on_disk)) {
+    // A failure shows later, when the post file cannot be created in it.
+    host.make_directory(on_disk);
+    if (debug) host.print({kDebugMkdir, log_text(dir), "]\n"});
+  }
+  return dir + host.path_separator();
 }
 
 void dump_writer_list(const WriterList& writer_list, Host& host) {

@@ -2,6 +2,8 @@
 // WRITER.LST, and the choice of a post's directory from its writer's name.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +18,40 @@ struct WriterEntry {
   std::string writer_name;  // the start of the writer's name, at most 32 bytes
 };
 
-using WriterList = std::vector<WriterEntry>;
+// The rows of WRITER.LST in file order, indexed by name: finding the row
+// for a post costs the length of the post's name, not the length of the
+// list, which may have a million rows.
+class WriterList {
+ public:
+  WriterList() = default;
+  WriterList(std::initializer_list<WriterEntry> rows);
+
+  void push_back(WriterEntry row);
+  size_t size() const { return rows_.size(); }
+  bool empty() const { return rows_.empty(); }
+  std::vector<WriterEntry>::const_iterator begin() const { return rows_.begin(); }
+  std::vector<WriterEntry>::const_iterator end() const { return rows_.end(); }
+
+  // The first row, in file order, whose writer_name begins `name` (ASCII
+  // letters compared without case); null when none does.
+  const WriterEntry* first_prefix_of(std::string_view name) const;
+
+ private:
+  static uint64_t hash_step(uint64_t h, char c);
+  static uint64_t hash_of(std::string_view name);
+  // The first row whose name equals `name` with the fold, `h` its hash; or
+  // SIZE_MAX.
+  size_t find(std::string_view name, uint64_t h) const;
+  size_t find_slot(std::string_view name, uint64_t h) const;
+  void grow();
+
+  std::vector<WriterEntry> rows_;
+  // An open-addressing table of the first row of each folded name: the top
+  // 32 bits of the name's hash above 1 + the row's index; 0 is empty.
+  std::vector<uint64_t> slots_;
+  size_t names_ = 0;                // the names in slots_
+  std::vector<bool> name_lengths_;  // [n]: some row's name is n bytes long
+};
 
 // Reads WRITER.LST from the current directory (or, where names tell case
 // apart, the file whose name is that in other letter case); empty when it
