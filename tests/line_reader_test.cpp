@@ -113,6 +113,8 @@ const LineCase kLineCases[] = {
     {"<<br>>", true, {"<", ">"}},
     {"a<br>", true, {"a", ""}},
     {"ab<br", true, {"ab<br"}},
+    // A '>' that opens the file has nothing before it to look at.
+    {">" + std::string(40, 'y'), true, {">" + std::string(40, 'y')}},
     // A line that is only "<br>" is an empty line; so is the rest of a
     // physical line after a closing "<br>".
     {"<br>\r\nx", true, {"", "", "x"}},
