@@ -1,6 +1,7 @@
 // Reading real files through the system host: regular files are mapped and
 // read in place, other files are streamed, and a mapped file that another
-// program cuts short ends with a read error instead of killing the run.
+// program cuts short ends where it now ends, or with a read error when its
+// lost pages were touched, instead of killing the run.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -73,7 +74,7 @@ TEST_F(MappedFileTest, ReadsTheLengthAtOpenAndCopiesForRead) {
   EXPECT_EQ(lines_of(*file), (std::vector<std::string>{"", "two"}));
 }
 
-TEST_F(MappedFileTest, FileCutShortWhileMappedEndsInAReadError) {
+TEST_F(MappedFileTest, PagesLostWhileMappedGiveZerosAndAReadError) {
   const size_t kSize = 256 * 1024, kKept = 8 * 1024;
   std::string path = write("a.log", std::string(kSize, 'x'));
   std::unique_ptr<ReadFile> file = host_->open_read(path);
@@ -100,7 +101,7 @@ TEST_F(MappedFileTest, FileCutShortBeforeItIsReadEndsWhereItNowEnds) {
   size_t got = 0;
   ASSERT_EQ(file->read_in_place(1 << 20, &run, &got), ReadStatus::kData);
   EXPECT_EQ(std::string(run, got), "xxxxx");
-  EXPECT_EQ(file->read_in_place(1 << 20, &run, &got), ReadStatus::kError);
+  EXPECT_EQ(file->read_in_place(1 << 20, &run, &got), ReadStatus::kEnd);
 }
 
 }  // namespace

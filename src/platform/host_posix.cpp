@@ -150,13 +150,15 @@ class MappedReadFile : public ReadFile {
   ReadStatus read_in_place(size_t size, const char** data, size_t* got) override {
     *got = 0;
     if (pos_ >= length_) return ReadStatus::kEnd;
-    // A file cut short since it was opened ends with a read error where it
-    // now ends.
+    // Zero pages were read in place of bytes that are gone: an error.
+    if (guard_->cut_short.load()) return ReadStatus::kError;
+    // A file cut short since it was opened ends where it now ends, as it
+    // does when read as a stream.
     struct stat st;
-    if (guard_->cut_short.load() || ::fstat(fd_, &st) != 0) return ReadStatus::kError;
+    if (::fstat(fd_, &st) != 0) return ReadStatus::kError;
     size_t now = st.st_size < 0 ? 0 : static_cast<size_t>(st.st_size);
     size_t limit = std::min(length_, now);
-    if (pos_ >= limit) return ReadStatus::kError;
+    if (pos_ >= limit) return ReadStatus::kEnd;
     *data = map_ + pos_;
     *got = std::min(size, limit - pos_);
     pos_ += *got;
