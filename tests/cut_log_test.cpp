@@ -7,6 +7,7 @@
 #include "driver/command_line.h"
 #include "platform/memory_host.h"
 #include "support/cut_case.h"
+#include "support/scan_paths.h"
 #include "support/sjis.h"
 #include "support/two_posts.h"
 
@@ -139,25 +140,33 @@ TEST(CutFaults, OneFailedFileAmongGoodOnesGivesStatusOneWithoutUsage) {
 namespace vantelle::test {
 namespace {
 
-// Cuts `log` with body lines taken from the read block and again line by
-// line; both must leave the same bytes everywhere.
+// Cuts `log` line by line, and again with body lines taken from the read
+// block on every scan path, the log read with read and read in place; every
+// cut must leave the same bytes everywhere.
 void expect_block_bodies_match_lines(const std::string& log, const std::string& options) {
-  FileMap outcome[2];
-  std::string console[2];
-  for (int block = 0; block < 2; ++block) {
+  auto cut = [&](bool block, size_t in_place_run) {
     MemoryHost host;
+    host.in_place_run = in_place_run;
     host.files["a.log"] = log;
     RunState st(host);
-    st.block_bodies = block == 1;
+    st.block_bodies = block;
     std::vector<std::string> args = {"vantelle"};
     if (!options.empty()) args.push_back(options);
     args.push_back("a.log");
     run_vantelle(st, args);
-    outcome[block] = host.files;
-    console[block] = host.console;
+    return std::make_pair(host.files, host.console);
+  };
+  const auto by_lines = cut(false, 0);
+  for (ScanPath path : scan_paths()) {
+    ScanPathScope scope(path);
+    for (size_t in_place_run : {size_t{0}, size_t{4093}}) {
+      SCOPED_TRACE("path " + std::to_string(static_cast<int>(path)) + " run " +
+                   std::to_string(in_place_run));
+      const auto by_block = cut(true, in_place_run);
+      EXPECT_EQ(by_block.first, by_lines.first);
+      EXPECT_EQ(by_block.second, by_lines.second);
+    }
   }
-  EXPECT_EQ(outcome[0], outcome[1]);
-  EXPECT_EQ(console[0], console[1]);
 }
 
 TEST(BlockBodies, SameBytesAsCuttingLineByLine) {

@@ -1,9 +1,12 @@
-// Finds the first of a few byte values in a block of bytes, 16 at a time with
-// SSE2 where the processor has it (unless VANTELLE_NO_SIMD asks for the
-// portable code) and 8 at a time elsewhere. The cutting loop stops only at
-// line ends, tags and entities and skips the text between.
+// Finds the bytes of a few given values in a block of bytes: 32 at a time
+// with AVX2 where the processor has it (chosen at run time), else 16 at a
+// time with SSE2 (unless VANTELLE_NO_SIMD asks for the portable code), else
+// 8 at a time. The cutting loop stops only at line ends, tags and entities
+// and skips the text between.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,11 +14,38 @@
 #if (defined(__SSE2__) || defined(_M_X64)) && !defined(VANTELLE_NO_SIMD)
 #define VANTELLE_SSE2 1
 #include <emmintrin.h>
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VANTELLE_AVX2 1
+#include <immintrin.h>
+#endif
 #endif
 
-#include <bit>
-
 namespace vantelle {
+
+// The ways a scan can test its bytes, narrowest first.
+enum class ScanPath { kPortable, kSse2, kAvx2 };
+
+namespace scan_detail {
+
+inline ScanPath widest_path() {
+#ifdef VANTELLE_AVX2
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return ScanPath::kAvx2;
+#endif
+#ifdef VANTELLE_SSE2
+  return ScanPath::kSse2;
+#else
+  return ScanPath::kPortable;
+#endif
+}
+
+}  // namespace scan_detail
+
+// The widest path of this build on this processor.
+inline const ScanPath kWidestScanPath = scan_detail::widest_path();
+// The path the scans take: the widest, unless a test narrows it to hold the
+// paths to each other. Read before it is set, it is the portable path.
+inline ScanPath g_scan_path = kWidestScanPath;
 
 namespace scan_detail {
 
@@ -36,6 +66,17 @@ inline unsigned match_mask(const char* p) {
   __m128i hits = _mm_setzero_si128();
   ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(Bytes)))), ...);
   return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+#endif
+
+#ifdef VANTELLE_AVX2
+// One bit for each of the 32 bytes at `p` that equals one of `Bytes`.
+template <char... Bytes>
+__attribute__((target("avx2"))) inline uint32_t match_mask_avx2(const char* p) {
+  __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  __m256i hits = _mm256_setzero_si256();
+  ((hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(block, _mm256_set1_epi8(Bytes)))), ...);
+  return static_cast<uint32_t>(_mm256_movemask_epi8(hits));
 }
 #endif
 
@@ -68,20 +109,77 @@ inline const char* find_first_byte_by_words(const char* p, const char* end) {
   return find_first_byte_by_bytes<Bytes...>(p, end);
 }
 
+#ifdef VANTELLE_SSE2
+template <char... Bytes>
+inline const char* find_first_byte_sse2(const char* p, const char* end) {
+  for (; end - p > 16; p += 16) {
+    unsigned mask = match_mask<Bytes...>(p);
+    if (mask != 0) return p + std::countr_zero(mask);
+  }
+  // The last 16 bytes, less those before `p`, searched already.
+  unsigned seen = static_cast<unsigned>(16 - (end - p));
+  unsigned mask = match_mask<Bytes...>(end - 16) >> seen << seen;
+  return mask != 0 ? end - 16 + std::countr_zero(mask) : end;
+}
+#endif
+
+#ifdef VANTELLE_AVX2
+template <char... Bytes>
+__attribute__((target("avx2"))) const char* find_first_byte_avx2(const char* p, const char* end) {
+  for (; end - p > 32; p += 32) {
+    uint32_t mask = match_mask_avx2<Bytes...>(p);
+    if (mask != 0) return p + std::countr_zero(mask);
+  }
+  unsigned seen = static_cast<unsigned>(32 - (end - p));
+  uint32_t mask = match_mask_avx2<Bytes...>(end - 32) >> seen << seen;
+  return mask != 0 ? end - 32 + std::countr_zero(mask) : end;
+}
+#endif
+
 // One bit for each of the 64 bytes at `p` that equals one of `Bytes`.
 template <char... Bytes>
-inline uint64_t block_mask(const char* p) {
-#ifdef VANTELLE_SSE2
-  return uint64_t{match_mask<Bytes...>(p)} | uint64_t{match_mask<Bytes...>(p + 16)} << 16 |
-         uint64_t{match_mask<Bytes...>(p + 32)} << 32 |
-         uint64_t{match_mask<Bytes...>(p + 48)} << 48;
-#else
+inline uint64_t block_mask_by_bytes(const char* p) {
   uint64_t mask = 0;
   for (int i = 0; i < 64; ++i) {
     if (((p[i] == Bytes) || ...)) mask |= uint64_t{1} << i;
   }
   return mask;
+}
+
+#ifdef VANTELLE_SSE2
+template <char... Bytes>
+inline uint64_t block_mask_sse2(const char* p) {
+  return uint64_t{match_mask<Bytes...>(p)} | uint64_t{match_mask<Bytes...>(p + 16)} << 16 |
+         uint64_t{match_mask<Bytes...>(p + 32)} << 32 |
+         uint64_t{match_mask<Bytes...>(p + 48)} << 48;
+}
 #endif
+
+#ifdef VANTELLE_AVX2
+template <char... Bytes>
+__attribute__((target("avx2"))) void block_masks_avx2(const char* p, size_t blocks,
+                                                      uint64_t* masks) {
+  for (size_t i = 0; i < blocks; ++i, p += 64) {
+    masks[i] = uint64_t{match_mask_avx2<Bytes...>(p)} | uint64_t{match_mask_avx2<Bytes...>(p + 32)}
+                                                            << 32;
+  }
+}
+#endif
+
+// The masks (as block_mask_by_bytes) of the `blocks` blocks of 64 bytes at
+// `p`: one call for many blocks, so that choosing the path costs little.
+template <char... Bytes>
+inline void block_masks(const char* p, size_t blocks, uint64_t* masks) {
+#ifdef VANTELLE_AVX2
+  if (g_scan_path == ScanPath::kAvx2) return block_masks_avx2<Bytes...>(p, blocks, masks);
+#endif
+#ifdef VANTELLE_SSE2
+  if (g_scan_path != ScanPath::kPortable) {
+    for (size_t i = 0; i < blocks; ++i) masks[i] = block_mask_sse2<Bytes...>(p + i * 64);
+    return;
+  }
+#endif
+  for (size_t i = 0; i < blocks; ++i) masks[i] = block_mask_by_bytes<Bytes...>(p + i * 64);
 }
 
 }  // namespace scan_detail
@@ -89,25 +187,25 @@ inline uint64_t block_mask(const char* p) {
 // The first byte in [p, end) that equals one of `Bytes`, or `end`.
 template <char... Bytes>
 inline const char* find_first_byte(const char* p, const char* end) {
+#ifdef VANTELLE_AVX2
+  // Long spans only: a short one is done before the call would pay off.
+  if (end - p >= 128 && g_scan_path == ScanPath::kAvx2) {
+    return scan_detail::find_first_byte_avx2<Bytes...>(p, end);
+  }
+#endif
 #ifdef VANTELLE_SSE2
-  if (end - p >= 16) {
-    for (; end - p > 16; p += 16) {
-      unsigned mask = scan_detail::match_mask<Bytes...>(p);
-      if (mask != 0) return p + std::countr_zero(mask);
-    }
-    // The last 16 bytes, less those before `p`, searched already.
-    unsigned seen = static_cast<unsigned>(16 - (end - p));
-    unsigned mask = scan_detail::match_mask<Bytes...>(end - 16) >> seen << seen;
-    return mask != 0 ? end - 16 + std::countr_zero(mask) : end;
+  if (end - p >= 16 && g_scan_path != ScanPath::kPortable) {
+    return scan_detail::find_first_byte_sse2<Bytes...>(p, end);
   }
 #endif
   return scan_detail::find_first_byte_by_words<Bytes...>(p, end);
 }
 
 // Yields, in order, the bytes that equal one of `Bytes` in the whole blocks
-// of 64 among the `size` bytes at `begin`. It tests a block at a time and
-// hands out its hits one by one, so text with many such bytes costs little
-// more than text with few; a block holds about a line of board text.
+// of 64 among the `size` bytes at `begin`. It tests a window of blocks at a
+// time and hands out their hits one by one, so text with many such bytes
+// costs little more than text with few; a block holds about a line of board
+// text. Windows grow from a few blocks, for callers that stop early.
 template <char... Bytes>
 class ByteCursor {
  public:
@@ -119,32 +217,57 @@ class ByteCursor {
   // The next such byte, or null after the last.
   const char* next() {
     while (mask_ == 0) {
-      if (next_ >= limit_) return nullptr;
-      block_ = next_;
-      next_ += kBlock;
-      mask_ = scan_detail::block_mask<Bytes...>(begin_ + block_);
+      if (block_ + 1 < blocks_) {
+        mask_ = masks_[++block_];
+      } else if (!scan_window(window_ + blocks_ * kBlock)) {
+        return nullptr;
+      }
     }
-    const char* at = begin_ + block_ + std::countr_zero(mask_);
+    size_t at = window_ + block_ * kBlock + static_cast<size_t>(std::countr_zero(mask_));
     mask_ &= mask_ - 1;
-    return at;
+    return begin_ + at;
   }
 
   // Drops the hits before `p`, which is not before the last hit handed out.
   void skip_to(const char* p) {
     size_t offset = static_cast<size_t>(p - begin_);
-    if (offset < next_) {
-      mask_ &= ~uint64_t{0} << (offset - block_);
+    if (offset < window_ + blocks_ * kBlock) {
+      size_t block = (offset - window_) / kBlock;
+      if (block != block_) mask_ = masks_[block_ = block];
+      mask_ &= ~uint64_t{0} << ((offset - window_) % kBlock);
     } else {
-      next_ = offset;  // the next block starts at `p`
+      window_ = offset;  // the next window starts at `p`
+      blocks_ = 0;
+      block_ = 0;
       mask_ = 0;
     }
   }
 
  private:
+  static constexpr size_t kMaxWindow = 64;
+
+  // Tests the blocks of the window at `offset`; false when no whole block
+  // starts there.
+  bool scan_window(size_t offset) {
+    if (offset >= limit_) return false;
+    size_t blocks = std::min(want_, (limit_ - 1 - offset) / kBlock + 1);
+    scan_detail::block_masks<Bytes...>(begin_ + offset, blocks, masks_);
+    want_ = std::min(want_ * 2, kMaxWindow);
+    window_ = offset;
+    blocks_ = blocks;
+    block_ = 0;
+    mask_ = masks_[0];
+    return true;
+  }
+
   const char* begin_;
   size_t limit_;       // a whole block can start before this
-  size_t block_ = 0;   // where the bytes that mask_ stands for start
-  size_t next_ = 0;    // where the next block starts
-  uint64_t mask_ = 0;  // one bit for each hit in the block not handed out yet
+  size_t window_ = 0;  // where the window of tested blocks starts
+  size_t blocks_ = 0;  // the blocks in the window
+  size_t block_ = 0;   // the block that mask_ stands for
+  uint64_t mask_ = 0;  // one bit for each hit in that block not handed out yet
+  size_t want_ = 4;    // the blocks to test in the next window
+  uint64_t masks_[kMaxWindow];
 };
+
 }  // namespace vantelle

@@ -10,6 +10,7 @@
 #include "cutting/run_state.h"
 #include "driver/command_line.h"
 #include "platform/sjis_bytes.h"
+#include "support/scan_paths.h"
 #include "writers/normalize.h"
 #include "writers/writer_list.h"
 
@@ -382,6 +383,7 @@ CutOutcome run_cut(const CutInput& input) {
 
   CutOutcome out;
   {
+    test::ScanPathScope scope(input.scan_path);
     RunState st(host);
     st.block_bodies = input.block_bodies;
     out.status = run_vantelle(st, argv);
@@ -412,10 +414,12 @@ std::string check_cut(std::string_view bytes) {
     line_by_line.block_bodies = false;
     if (!(run_cut(line_by_line) == out)) return "body lines cut from the block differ from lines";
     // Files read in place (in short runs, so that lines cross them) cut as
-    // files read with read do.
+    // files read with read do, and every scan path as the widest.
     CutInput other_reader = input;
     other_reader.in_place_run = input.in_place_run == 0 ? 3 : 0;
-    if (!(run_cut(other_reader) == out)) return "files read in place cut otherwise than read";
+    other_reader.scan_path =
+        static_cast<ScanPath>(bytes.size() % (static_cast<size_t>(kWidestScanPath) + 1));
+    if (!(run_cut(other_reader) == out)) return "another reader or scan path cut otherwise";
     return check_clean(input, out);
   }
   CutInput clean_input = input;

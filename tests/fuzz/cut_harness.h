@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/byte_scan.h"
 #include "platform/memory_host.h"
 
 namespace vantelle::fuzz {
@@ -33,6 +34,7 @@ struct CutInput {
   size_t fault_nth = 0;      // 0: no fault
   bool block_bodies = true;  // false: every line is cut on its own
   size_t in_place_run = 0;   // 0: files are read with read
+  ScanPath scan_path = kWidestScanPath;
 };
 
 // Arguments beyond these are dropped: each file argument may match the
