@@ -115,7 +115,7 @@ void LogGenerator::next_slot() {
 void LogGenerator::append_writer_list(size_t rows, std::string& out) {
   const Vocabulary& v = vocabulary();
   size_t writers = std::size(kNames);
-  std::string member = to_sjis("会員");
+  std::string member = test::sjis("会員");
   char code[16];
   for (size_t i = 0; i + writers < rows; ++i) {
     std::snprintf(code, sizeof code, "m%07zu", i % 10000000);
