@@ -10,6 +10,7 @@
 #include "io/decoding_file.h"
 #include "io/encoding_detect.h"
 #include "io/recoding_file.h"
+#include "platform/memory_host.h"
 #include "support/sjis.h"
 
 namespace vantelle {
@@ -213,6 +214,37 @@ TEST(DecodingFile, ShiftJisPassesThroughUnchanged) {
     Decoded d = decode(std::make_unique<ChunkFile>(data, 1 << 30), size);
     EXPECT_EQ(d.encoding, TextEncoding::kCp932);
     EXPECT_TRUE(d.text == data);
+  }
+}
+
+TEST(DecodingFile, ShiftJisReadInPlaceStaysInPlaceAndOthersConvert) {
+  std::string data;
+  for (size_t i = 0; data.size() < 2 * kExamineSize + 17; ++i) {
+    data += sjis("<hr>雪の日ｱｲｳ") + static_cast<char>(i & 0xFF);
+  }
+  for (size_t run : {size_t{1000}, size_t{1} << 30}) {
+    MemoryHost host;
+    host.in_place_run = run;
+    host.files["sjis.log"] = data;
+    host.files["utf8.log"] = repeat(kUtf8Unit, 20000);
+    TextEncoding encoding;
+    std::unique_ptr<ReadFile> in = open_decoding(host, "sjis.log", &encoding);
+    ASSERT_TRUE(in->in_place());
+    // The runs follow each other in memory: one block, the file's bytes.
+    const char* first = nullptr;
+    size_t total = 0;
+    const char* run_data = nullptr;
+    size_t got = 0;
+    while (in->read_in_place(4096, &run_data, &got) == ReadStatus::kData) {
+      if (!first) first = run_data;
+      ASSERT_EQ(run_data, first + total);
+      total += got;
+    }
+    EXPECT_TRUE(std::string_view(first, total) == data) << "run " << run;
+
+    Decoded d = decode(host.open_read("utf8.log"));
+    EXPECT_EQ(d.encoding, TextEncoding::kUtf8);
+    EXPECT_TRUE(d.text == repeat(kCp932Unit, 20000)) << "run " << run;
   }
 }
 

@@ -1,6 +1,8 @@
 #include "io/decoding_file.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "io/encoding_detect.h"
@@ -17,6 +19,22 @@ ReadStatus read_full(ReadFile& file, std::vector<char>& buf, size_t* got) {
     size_t n = 0;
     ReadStatus status = file.read(buf.data() + *got, buf.size() - *got, &n);
     if (status != ReadStatus::kData) return status;
+    *got += n;
+  }
+  return ReadStatus::kData;
+}
+
+// Takes the first `size` bytes of a file read in place, where they lie, into
+// *data. The status of the read that stopped it, kData when all are there.
+ReadStatus view_full(ReadFile& file, size_t size, const char** data, size_t* got) {
+  *got = 0;
+  *data = nullptr;
+  while (*got < size) {
+    const char* run = nullptr;
+    size_t n = 0;
+    ReadStatus status = file.read_in_place(size - *got, &run, &n);
+    if (status != ReadStatus::kData) return status;
+    if (!*data) *data = run;
     *got += n;
   }
   return ReadStatus::kData;
@@ -69,6 +87,39 @@ class PassThroughFile : public ReadFile {
   std::unique_ptr<ReadFile> file_;
   HeldBytes head_;
   ReadStatus after_;  // how the examining read ended: kData when the file goes on
+};
+
+// As PassThroughFile, for a file read in place: the examined bytes are the
+// file's own, so the file goes on being read in place, with no copy.
+class InPlacePassThroughFile : public ReadFile {
+ public:
+  InPlacePassThroughFile(std::unique_ptr<ReadFile> file, std::string_view head, ReadStatus after)
+      : file_(std::move(file)), head_(head), after_(after) {}
+
+  ReadStatus read(char* buf, size_t size, size_t* got) override {
+    const char* data = nullptr;
+    ReadStatus status = read_in_place(size, &data, got);
+    if (status == ReadStatus::kData) std::memcpy(buf, data, *got);
+    return status;
+  }
+  bool in_place() const override { return true; }
+  ReadStatus read_in_place(size_t size, const char** data, size_t* got) override {
+    *got = 0;
+    if (!head_.empty()) {
+      *data = head_.data();
+      *got = std::min(size, head_.size());
+      head_.remove_prefix(*got);
+      return ReadStatus::kData;
+    }
+    if (after_ != ReadStatus::kData) return after_;
+    return file_->read_in_place(size, data, got);
+  }
+  void release_before(size_t offset) override { file_->release_before(offset); }
+
+ private:
+  std::unique_ptr<ReadFile> file_;
+  std::string_view head_;  // the examined bytes not handed out yet
+  ReadStatus after_;
 };
 
 // A UTF-8 or EUC-JP file read as CP932. A character split across two blocks
@@ -135,10 +186,18 @@ class ConvertingFile : public ReadFile {
 }  // namespace
 
 std::unique_ptr<ReadFile> decoding_file(std::unique_ptr<ReadFile> file, TextEncoding* encoding) {
-  std::vector<char> head(kExamineSize);
+  // A file read in place is examined where it lies.
+  std::vector<char> head;
+  const char* in_place = nullptr;
   size_t size = 0;
-  ReadStatus after = read_full(*file, head, &size);
-  std::string_view text(head.data(), size);
+  ReadStatus after;
+  if (file->in_place()) {
+    after = view_full(*file, kExamineSize, &in_place, &size);
+  } else {
+    head.resize(kExamineSize);
+    after = read_full(*file, head, &size);
+  }
+  std::string_view text(in_place ? in_place : head.data(), size);
   *encoding = detect_encoding(text, after == ReadStatus::kEnd,
                               [](std::string_view sample) { return guess_charset(sample); });
   std::unique_ptr<TextConverter> converter;
@@ -147,8 +206,15 @@ std::unique_ptr<ReadFile> decoding_file(std::unique_ptr<ReadFile> file, TextEnco
     // A host that cannot convert reads the bytes as they are.
     if (!converter) *encoding = TextEncoding::kCp932;
   }
+  if (!converter && file->in_place()) {
+    return std::make_unique<InPlacePassThroughFile>(std::move(file), text, after);
+  }
   if (!converter) {
     return std::make_unique<PassThroughFile>(std::move(file), std::move(head), size, after);
+  }
+  if (file->in_place()) {
+    head.assign(text.begin(), text.end());
+    head.resize(kExamineSize);
   }
   return std::make_unique<ConvertingFile>(std::move(file), *encoding, std::move(converter),
                                           std::move(head), size, after);
