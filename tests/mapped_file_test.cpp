@@ -90,6 +90,7 @@ TEST_F(MappedFileTest, PagesLostWhileMappedGiveZerosAndAReadError) {
   EXPECT_EQ(run[32 * 1024], '\0');
   EXPECT_EQ(file->read_in_place(64 * 1024, &run, &got), ReadStatus::kError);
   EXPECT_EQ(got, 0u);
+  EXPECT_FALSE(file->error().empty());
 }
 
 TEST_F(MappedFileTest, FileCutShortBeforeItIsReadEndsWhereItNowEnds) {

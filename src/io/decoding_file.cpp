@@ -82,6 +82,7 @@ class PassThroughFile : public ReadFile {
     }
     return file_->read(buf, size, got);
   }
+  std::string error() const override { return file_->error(); }
 
  private:
   std::unique_ptr<ReadFile> file_;
@@ -115,6 +116,7 @@ class InPlacePassThroughFile : public ReadFile {
     return file_->read_in_place(size, data, got);
   }
   void release_before(size_t offset) override { file_->release_before(offset); }
+  std::string error() const override { return file_->error(); }
 
  private:
   std::unique_ptr<ReadFile> file_;
@@ -154,6 +156,7 @@ class ConvertingFile : public ReadFile {
     out_pos_ += *got;
     return ReadStatus::kData;
   }
+  std::string error() const override { return file_->error(); }
 
  private:
   // Converts the whole characters of `tail_` and `bytes`; unless `more`

@@ -83,7 +83,10 @@ bool LineReader::fill_in_place() {
     len_ += got;
     return true;
   }
-  if (status == ReadStatus::kError) failed_ = true;
+  if (status == ReadStatus::kError) {
+    failed_ = true;
+    error_ = file_.error();
+  }
   eof_ = true;
   return false;
 }

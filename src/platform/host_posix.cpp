@@ -146,16 +146,23 @@ class MappedReadFile : public ReadFile {
     return status;
   }
   bool in_place() const override { return true; }
+  std::string error() const override { return reason(err_); }
 
   ReadStatus read_in_place(size_t size, const char** data, size_t* got) override {
     *got = 0;
     if (pos_ >= length_) return ReadStatus::kEnd;
     // Zero pages were read in place of bytes that are gone: an error.
-    if (guard_->cut_short.load()) return ReadStatus::kError;
+    if (guard_->cut_short.load()) {
+      err_ = EIO;
+      return ReadStatus::kError;
+    }
     // A file cut short since it was opened ends where it now ends, as it
     // does when read as a stream.
     struct stat st;
-    if (::fstat(fd_, &st) != 0) return ReadStatus::kError;
+    if (::fstat(fd_, &st) != 0) {
+      err_ = errno;
+      return ReadStatus::kError;
+    }
     size_t now = st.st_size < 0 ? 0 : static_cast<size_t>(st.st_size);
     size_t limit = std::min(length_, now);
     if (pos_ >= limit) return ReadStatus::kEnd;
@@ -179,6 +186,7 @@ class MappedReadFile : public ReadFile {
   GuardedMapping* guard_;
   size_t pos_ = 0;
   size_t released_ = 0;
+  int err_ = 0;
 };
 
 // The file open at `fd` as a mapping, or null when it cannot be mapped:

@@ -58,6 +58,7 @@ class InPlaceReadFile : public ReadFile {
     return status;
   }
   bool in_place() const override { return true; }
+  std::string error() const override { return "Input/output error"; }
   ReadStatus read_in_place(size_t size, const char** data, size_t* got) override {
     *got = 0;
     if (host_.next_call_fails(HostCall::kRead, path_, true)) {
