@@ -54,7 +54,7 @@ cmake --build build-win-e2e -j"$jobs" --target vantelle_tests
 # WineRun.WildcardOverOwnFilesInTheSystemsOrder), and the runs that only
 # Windows has.
 VANTELLE_WINE_RUN="wine $PWD/build-win/vantelle.exe" build-win-e2e/tests/vantelle_tests \
-  --gtest_filter='Runs/CutCaseTest.Binary/*:Encodings/CutCaseTest.Binary/*Utf8:WineRun.*:-Runs/CutCaseTest.Binary/WildcardOverOwnFiles:Encodings/CutCaseTest.Binary/WildcardOverOwnFilesUtf8'
+  --gtest_filter='Runs/CutCaseTest.Binary/*:Encodings/CutCaseTest.Binary/*Utf8:Runs/IndexBinaryTest.Binary/*:IndexBinaryRuns.TwoRunsIntoOneDirectory:WineRun.*:-Runs/CutCaseTest.Binary/WildcardOverOwnFiles:Encodings/CutCaseTest.Binary/WildcardOverOwnFilesUtf8'
 
 echo "-- a real console"
 # On a terminal Wine gives the program a console, which shows wide

@@ -86,6 +86,7 @@ TEST(LocaleConsole, Utf8TerminalGetsUtf8Text) {
             "           -c  図書館用感想カット機能をオンにする\n"
             "           -d  作者別ディレクトリ出力にする(writer.lstファイルが必要)\n"
             "           -u  出力ファイルを UTF-8 にする\n"
+            "           -i  目次ページ INDEX.HTM を作る\n"
             "\n\nこのプログラムには隠しオプションはありません\n\n\n");
   EXPECT_EQ(usage.status, 2);
 

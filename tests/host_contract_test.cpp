@@ -226,6 +226,43 @@ const Row kRows[] = {
        return yes_no(!id.empty() && id == h.file_identity("new"));
      },
      "yes"},
+
+    // The file names of a directory, directories left out.
+    {"directory_names",
+     [](Host& h) {
+       return joined(h.directory_names("")) + "|" + joined(h.directory_names("sub")) + "|" +
+              joined(h.directory_names("./sub/")) + "|" + joined(h.directory_names("none"));
+     },
+     "a.log;b.log;c.txt;|x.log;|x.log;|"},
+
+    // Renaming and removing.
+    {"rename replaces the target",
+     [](Host& h) {
+       put(h, "t", "new");
+       std::string out = yes_no(h.rename_file("t", "c.txt"));
+       return out + get(h, "c.txt") + get(h, "t");
+     },
+     "yesnew<none>"},
+    {"rename into a directory",
+     [](Host& h) {
+       std::string out = yes_no(h.rename_file("a.log", "sub/a"));
+       return out + get(h, "sub/a");
+     },
+     "yesalpha"},
+    {"rename of a missing file", [](Host& h) { return yes_no(h.rename_file("none", "x")); }, "no"},
+    {"rename onto a directory",
+     [](Host& h) {
+       std::string out = yes_no(h.rename_file("a.log", "sub"));
+       return out + get(h, "a.log");
+     },
+     "noalpha"},
+    {"remove",
+     [](Host& h) {
+       std::string out = yes_no(h.remove_file("a.log"));
+       out += get(h, "a.log");
+       return out + yes_no(h.remove_file("a.log"));
+     },
+     "yes<none>no"},
 };
 
 enum class HostKind { kMemory, kSystem };

@@ -21,6 +21,7 @@ inline constexpr uint16_t OPT_LIBRARY = 0x0001;      // -l: posts as HTML pages
 inline constexpr uint16_t OPT_COMMENT_CUT = 0x0002;  // -c: comments to JUNK.TXT
 inline constexpr uint16_t OPT_WRITER_DIRS = 0x0004;  // -d: one directory per writer
 inline constexpr uint16_t OPT_UTF8 = 0x0008;         // -u: files written in UTF-8
+inline constexpr uint16_t OPT_INDEX = 0x0010;        // -i: index pages INDEX.HTM
 inline constexpr uint16_t OPT_DEBUG = 0x8000;        // -_: debug lines
 
 // The line ending that write_text puts after its text.
@@ -62,6 +63,9 @@ struct RunState {
   // Body lines may go from the read block to the post file in one pass;
   // tests turn this off to hold that path to cutting line by line.
   bool block_bodies = true;
+
+  // True once a file was cut with -i on: the run ends by writing the index.
+  bool index_wanted = false;
 
   // The result of the input file being cut: false once anything failed.
   bool file_ok = true;

@@ -4,6 +4,7 @@
 
 #include "cutting/cut_log.h"
 #include "io/messages.h"
+#include "library/index_pages.h"
 
 namespace vantelle {
 
@@ -31,6 +32,10 @@ void apply_switches(RunState& st, const std::string& arg) {
       case 'u':
       case 'U':
         apply_switch(st, arg, &pos, OPT_UTF8);
+        break;
+      case 'i':
+      case 'I':
+        apply_switch(st, arg, &pos, OPT_INDEX);
         break;
       case '_':
         st.opt_flags |= OPT_DEBUG;
@@ -90,6 +95,16 @@ int finish(RunState& st, bool any_processed, bool any_failed) {
   return status;
 }
 
+// Writes the index pages from LST.TXT as the run leaves it.
+bool write_index(RunState& st) {
+  std::vector<IndexFailure> failures;
+  if (write_index_pages(st.host, failures) == 1) return true;
+  for (const IndexFailure& failure : failures) {
+    report(st.host, host_name(failure.path), host_name(failure.reason));
+  }
+  return false;
+}
+
 }  // namespace
 
 int switch_suffix(const std::string& arg, size_t* pos) {
@@ -146,6 +161,7 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
         told_no_list = true;
       }
       st.in_path = path;
+      if (st.opt_flags & OPT_INDEX) st.index_wanted = true;
       bool ok = cut_log_file(st) == 1;
       any_processed = true;
       any_ok |= ok;
@@ -153,6 +169,7 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
     }
   }
 
+  if (st.index_wanted && !write_index(st)) any_failed = true;
   if (st.opt_flags & OPT_DEBUG) dump_writer_list(st.writer_list, st.host);
   if (!any_ok) {
     print_usage(st, args);

@@ -125,6 +125,16 @@ class Host {
   // CP932 text `code`: the code in the host's file-name encoding, or the
   // code itself where that is CP932 or the code does not convert.
   virtual std::string file_name_of(std::string_view code) { return std::string(code); }
+  // The names of the entries of directory `dir` ("" for the current one)
+  // that are not directories, in the host's order; empty when it cannot be
+  // read. One look at a directory instead of one per file.
+  virtual std::vector<std::string> directory_names(const std::string& dir) = 0;
+  // Puts the file `from` in the place of `to`, replacing a file there in
+  // one step: a reader of `to` sees the old file or the new one, never a
+  // part. False when it could not be done.
+  virtual bool rename_file(const std::string& from, const std::string& to) = 0;
+  // Removes the file `path`; false when it could not be removed.
+  virtual bool remove_file(const std::string& path) = 0;
 
   // The system's reason why the last failed open_read, open_write,
   // make_directory or find_files failed, in the host's own encoding.

@@ -4,6 +4,7 @@
 #include <glob.h>
 #include <iconv.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -372,6 +373,29 @@ bool PosixHost::make_directory(const std::string& path) {
 
 std::string PosixHost::last_error() const {
   return reason(last_errno_);
+}
+
+std::vector<std::string> PosixHost::directory_names(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return names;
+  while (struct dirent* entry = ::readdir(d)) {
+    if (entry->d_type != DT_DIR) names.emplace_back(entry->d_name);
+  }
+  ::closedir(d);
+  return names;
+}
+
+bool PosixHost::rename_file(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  last_errno_ = errno;
+  return false;
+}
+
+bool PosixHost::remove_file(const std::string& path) {
+  if (::unlink(path.c_str()) == 0) return true;
+  last_errno_ = errno;
+  return false;
 }
 
 }  // namespace vantelle

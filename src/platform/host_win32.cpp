@@ -243,6 +243,31 @@ std::string Win32Host::last_error() const {
   return reason(last_error_);
 }
 
+std::vector<std::string> Win32Host::directory_names(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  std::string pattern = dir.empty() ? "*" : dir + "\\*";
+  HANDLE h = ::FindFirstFileA(pattern.c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(data.cFileName);
+  } while (::FindNextFileA(h, &data));
+  ::FindClose(h);
+  return names;
+}
+
+bool Win32Host::rename_file(const std::string& from, const std::string& to) {
+  if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  last_error_ = ::GetLastError();
+  return false;
+}
+
+bool Win32Host::remove_file(const std::string& path) {
+  if (::DeleteFileA(path.c_str())) return true;
+  last_error_ = ::GetLastError();
+  return false;
+}
+
 std::string directory_prefix(std::string_view pattern, unsigned code_page) {
   size_t end = 0;
   for (size_t i = 0; i < pattern.size(); ++i) {

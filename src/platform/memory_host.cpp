@@ -299,6 +299,36 @@ bool MemoryHost::directory_exists(const std::string& path) {
   return (key.empty() && !path.empty()) || dirs.count(key) > 0;
 }
 
+std::vector<std::string> MemoryHost::directory_names(const std::string& given) {
+  std::string dir = normal_path(given);
+  std::vector<std::string> names;
+  if (!dir.empty() && dirs.count(dir) == 0) return names;
+  std::string prefix = dir.empty() ? "" : dir + "/";
+  for (const auto& [path, data] : files) {
+    if (!path.starts_with(prefix)) continue;
+    std::string name = path.substr(prefix.size());
+    if (name.find('/') == std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+bool MemoryHost::rename_file(const std::string& from, const std::string& to) {
+  std::string source = normal_path(from), target = normal_path(to);
+  auto it = files.find(source);
+  if (it == files.end() || !parent_exists(target)) return fail("No such file or directory");
+  if (dirs.count(target)) return fail("Is a directory");
+  if (fail_open.count(target)) return fail("Permission denied");
+  if (source == target) return true;
+  std::string data = std::move(it->second);
+  files.erase(it);
+  files[target] = std::move(data);
+  return true;
+}
+
+bool MemoryHost::remove_file(const std::string& path) {
+  return files.erase(normal_path(path)) > 0 || fail("No such file or directory");
+}
+
 std::string MemoryHost::file_identity(const std::string& path) {
   std::string key = normal_path(path);
   return files.count(key) ? key : std::string();

@@ -65,6 +65,9 @@ class MemoryHost : public Host {
   std::vector<std::string> find_files(const std::string& pattern) override;
   bool directory_exists(const std::string& path) override;
   std::string file_identity(const std::string& path) override;
+  std::vector<std::string> directory_names(const std::string& dir) override;
+  bool rename_file(const std::string& from, const std::string& to) override;
+  bool remove_file(const std::string& path) override;
   bool make_directory(const std::string& path) override;
   std::string find_name_any_case(const std::string& name) override;
   std::string last_error() const override { return last_error_; }

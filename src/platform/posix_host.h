@@ -23,6 +23,9 @@ class PosixHost : public Host {
   std::string find_name_any_case(const std::string& name) override;
   std::string file_identity(const std::string& path) override;
   std::string file_name_of(std::string_view code) override;
+  std::vector<std::string> directory_names(const std::string& dir) override;
+  bool rename_file(const std::string& from, const std::string& to) override;
+  bool remove_file(const std::string& path) override;
   std::string last_error() const override;
   void console_write(std::string_view text) override { console_.append(text); }
   void console_write_name(std::string_view name) override;

@@ -24,6 +24,9 @@ class Win32Host : public Host {
   bool make_directory(const std::string& path) override;
   std::string find_name_any_case(const std::string& name) override;
   std::string file_identity(const std::string& path) override;
+  std::vector<std::string> directory_names(const std::string& dir) override;
+  bool rename_file(const std::string& from, const std::string& to) override;
+  bool remove_file(const std::string& path) override;
   std::string last_error() const override;
   void console_write(std::string_view text) override { console_.append(text); }
   void console_write_name(std::string_view name) override;

@@ -1,0 +1,51 @@
+// Reads a line of LST.TXT back into its parts. The cut writes each line as
+// "%20s : %s さん [ %s ]" (path, writer, title), in Shift-JIS or, for files
+// cut with -u, in UTF-8; a line may also be torn or come from elsewhere.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/text_codec.h"
+
+namespace vantelle {
+
+// Makes UTF-8 text of listing text: UTF-8 as it is, Shift-JIS converted.
+// What is not UTF-8 after that (bytes that do not decode) becomes U+FFFD,
+// so that a page holds nothing a browser would have to guess at.
+class ListingText {
+ public:
+  ListingText() : cp932_(open_text_converter(TextEncoding::kCp932, TextEncoding::kUtf8)) {}
+
+  // `text`, which is UTF-8 when `utf8`, else Shift-JIS, as UTF-8.
+  std::string utf8(std::string_view text, bool is_utf8);
+  // The same for a whole line, whose encoding is told from its bytes.
+  std::string utf8(std::string_view line);
+
+ private:
+  std::unique_ptr<TextConverter> cp932_;  // null where the host has none
+};
+
+struct ListingLine {
+  // False for a line that does not have the listing form: it is kept whole,
+  // in UTF-8, in `text`, and the other fields are empty.
+  bool parsed = false;
+  bool utf8 = false;        // the line is UTF-8 (written under -u), else Shift-JIS
+  std::string path;         // the post file's path as listed, its bytes unchanged
+  std::string name, title;  // UTF-8
+  std::string text;
+};
+
+// Splits `line` (without its line end). A name or title may itself hold
+// " さん [ " or " ]": the name ends at the first " さん [ ", and the title
+// runs from there to the " ]" that ends the line, since titles hold such
+// text far more often than names do.
+ListingLine read_listing_line(std::string_view line, ListingText& text);
+
+// True when `text` is valid UTF-8 and holds at least one multi-byte
+// character: such a line was written under -u. Shift-JIS text of a whole
+// line is valid UTF-8 only by rare chance.
+bool is_utf8_text(std::string_view text);
+
+}  // namespace vantelle

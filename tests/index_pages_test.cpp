@@ -1,0 +1,172 @@
+// The index pages of -i: LST.TXT read back line by line, the text the pages
+// show, whole runs in-process whose INDEX.HTM files are compared to the
+// byte (index_e2e_test.cpp runs the same rows as the binary), and failures.
+#include "library/index_pages.h"
+
+#include <gtest/gtest.h>
+
+#include "cutting/run_state.h"
+#include "driver/command_line.h"
+#include "library/listing_line.h"
+#include "platform/memory_host.h"
+#include "support/cut_case.h"
+#include "support/index_cases.h"
+#include "support/sjis.h"
+#include "support/two_posts.h"
+
+namespace vantelle::test {
+namespace {
+
+// --- LST.TXT lines read back ---------------------------------------------
+
+struct LineCase {
+  std::string line;  // the bytes of the listing line, without its line end
+  bool parsed;
+  std::string path, name, title;  // UTF-8
+};
+
+TEST(ListingLine, SplitsPathNameAndTitleOfBothEncodings) {
+  const LineCase cases[] = {
+      {sjis("        C2415304.TXT : 森野 さん [ 雪の日 ]"), true, "C2415304.TXT", "森野", "雪の日"},
+      // A path longer than the field, in a writer directory.
+      {sjis("longwriter/C2415304.HTM : 川端 健 さん [ Re: 雪 ]"), true, "longwriter/C2415304.HTM",
+       "川端 健", "Re: 雪"},
+      // A line written under -u is UTF-8 already.
+      {"        C2415304.TXT : 森野 さん [ 雪の日 ]", true, "C2415304.TXT", "森野", "雪の日"},
+      // Empty name and title.
+      {sjis("        C2415304.TXT :  さん [  ]"), true, "C2415304.TXT", "", ""},
+      // The title may hold the markers; so may the name, which then ends at
+      // its first " さん [ ": the rest goes to the title.
+      {sjis("        C2415304.TXT : 森 さん [ 話 さん [ 続 ] ]"), true, "C2415304.TXT", "森",
+       "話 さん [ 続 ]"},
+      // Torn, foreign and broken lines are not listing lines.
+      {sjis("        C2415304.TXT : 森野 さん [ 雪"), false, "", "", ""},
+      {sjis("        C2415304.TXT : 森野 ]"), false, "", "", ""},
+      {sjis("メモ: あとで読む"), false, "", "", ""},
+      {"        C2415304.TXT", false, "", "", ""},
+      {sjis("        C2415304.TXT : 森野 さん [ ]"), false, "", "", ""},
+  };
+  ListingText text;
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    ListingLine read = read_listing_line(c.line, text);
+    EXPECT_EQ(read.parsed, c.parsed);
+    EXPECT_EQ(read.path, c.path);
+    EXPECT_EQ(read.name, c.name);
+    EXPECT_EQ(read.title, c.title);
+    if (!c.parsed) {
+      EXPECT_EQ(read.text, text.utf8(c.line));
+    }
+  }
+}
+
+TEST(ListingLine, TellsUtf8FromShiftJis) {
+  EXPECT_TRUE(is_utf8_text("森野"));
+  EXPECT_FALSE(is_utf8_text(sjis("森野")));
+  EXPECT_FALSE(is_utf8_text(sjis("ｱｲｳｴｵ")));   // half-width katakana
+  EXPECT_FALSE(is_utf8_text("plain ASCII"));   // the same in both
+  EXPECT_FALSE(is_utf8_text("\xC0\xAF"));      // an overlong '/'
+  EXPECT_FALSE(is_utf8_text("\xED\xA0\x80"));  // a surrogate
+  EXPECT_FALSE(is_utf8_text("\xE6\xA3"));      // cut short
+  EXPECT_TRUE(is_utf8_text("\xF0\x9F\x98\x80"));
+  ListingText text;
+  EXPECT_EQ(text.utf8(sjis("森野")), "森野");
+  EXPECT_EQ(text.utf8("森野"), "森野");
+  EXPECT_EQ(text.utf8("a\x81"), "a\xEF\xBF\xBD");  // a lone lead byte
+}
+
+// --- What the pages show -----------------------------------------------------
+
+TEST(IndexText, EscapesMarkupButKeepsTheBoardsEntities) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"<b>\"x\"</b>", "&lt;b&gt;&quot;x&quot;&lt;/b&gt;"},
+      {"&lt;b&gt; &amp; &quot;", "&lt;b&gt; &amp; &quot;"},
+      {"&nbsp;&#39;&#x263A;&#X263a;", "&nbsp;&#39;&#x263A;&#X263a;"},
+      {"AT&T & &; &#; &#x; &#12 &amp", "AT&amp;T &amp; &amp;; &amp;#; &amp;#x; &amp;#12 &amp;amp"},
+      {"&lt", "&amp;lt"},
+      {"さん [ ]", "さん [ ]"},
+  };
+  for (const auto& [text, html] : cases) {
+    std::string out;
+    append_escaped(out, text);
+    EXPECT_EQ(out, html) << text;
+  }
+}
+
+TEST(IndexText, DateFromThePostFilesName) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"C2415304.TXT", "12月24日 15:30:4x"},
+      {"10309151.HTM", "1月3日 09:15:1x"},
+      {"A0100000.TXT", "10月1日 00:00:0x"},
+      {"J1012345.TXT", "19月10日 12:34:5x"},  // a value attribute with month 19
+      {"00100000.TXT", "0月1日 00:00:0x"},
+      {"C24.TXT", "12月24日"},  // a value date cut short by the header's end
+      {"C2415.TXT", "12月24日 15"},
+      {"C2415304", "12月24日 15:30:4x"},
+      {"x2415304.TXT", ""},
+      {"C24a5304.TXT", ""},
+      {"C2.TXT", ""},
+      {"INDEX.HTM", ""},
+  };
+  for (const auto& [file, date] : cases) EXPECT_EQ(date_of(file), date) << file;
+}
+
+class IndexCaseTest : public ::testing::TestWithParam<IndexCase> {};
+
+TEST_P(IndexCaseTest, InMemory) {
+  const IndexCase& c = GetParam();
+  expect_pages(c, run_in_memory(c.args, c.inputs), run_in_memory(without_index(c.args), c.inputs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, IndexCaseTest, ::testing::ValuesIn(IndexCases()),
+                         [](const auto& row) { return row.param.name; });
+
+TEST(IndexRuns, TwoRunsIntoOneDirectory) {
+  check_two_runs(&run_in_memory);
+}
+
+// Two runs into one directory: the second index covers the posts of both.
+// --- Failures ----------------------------------------------------------------
+
+// Runs -i over the two-post log on an in-memory host prepared by `setup`.
+RunResult run_with(void (*setup)(MemoryHost&)) {
+  MemoryHost host;
+  host.files["a.log"] = kLog;
+  host.files["INDEX.HTM"] = "old index";
+  setup(host);
+  RunState st(host);
+  RunResult result;
+  result.status = run_vantelle(st, {"vantelle", "-i", "a.log"});
+  result.console = host.console;
+  result.files = host.files;
+  result.errors = host.errors;
+  return result;
+}
+
+TEST(IndexFailures, TheOldIndexStaysWholeAndTheRunFails) {
+  struct Failure {
+    void (*setup)(MemoryHost&);
+    std::string errors;
+  };
+  const Failure failures[] = {
+      {[](MemoryHost& h) { h.write_capacity["INDEX.TMP"] = 100; },
+       "vantelle: INDEX.TMP: No space left on device\n"},
+      {[](MemoryHost& h) { h.fail_open.insert("INDEX.TMP"); },
+       "vantelle: INDEX.TMP: Permission denied\n"},
+      {[](MemoryHost& h) { h.fail_open.insert("INDEX.HTM"); },  // the rename fails
+       "vantelle: INDEX.HTM: Permission denied\n"},
+      {[](MemoryHost& h) { h.fail_read_after["LST.TXT"] = 10; },
+       "vantelle: LST.TXT: Input/output error\n"},
+  };
+  for (const Failure& f : failures) {
+    RunResult r = run_with(f.setup);
+    EXPECT_EQ(r.files["INDEX.HTM"], "old index");
+    EXPECT_EQ(r.files.count("INDEX.TMP"), 0u);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.console, banner() + file_header("a.log") + listing1() + listing2());
+    EXPECT_EQ(r.errors, f.errors);
+  }
+}
+
+}  // namespace
+}  // namespace vantelle::test
