@@ -205,5 +205,34 @@ TEST(BlockBodies, SameBytesAsCuttingLineByLine) {
   }
 }
 
+// Another run may append to LST.TXT and JUNK.TXT at the same time: each
+// write to them holds whole lines, once they hold more than one buffer.
+TEST(Appends, ListingAndJunkAreWrittenInWholeLines) {
+  const std::string title(700, 't'), junk_line = std::string(900, 'j') + "\r\n";
+  std::string log;
+  for (int i = 0; i < 2000; ++i) {
+    log += junk_line;
+    log += sjis("<hr><b>") + title + sjis("</b>　投稿者：<b>森野</b>\r\n<font>投稿日：12月") +
+           std::to_string(10 + i / 100) + sjis("日(木)15時") + std::to_string(10 + i % 50) +
+           sjis("分") + std::to_string(10 + i % 2 * 20) + sjis("秒</font><p>\r\n本文\r\n<hr>\r\n");
+  }
+  FaultyRun run(log);
+  run.host.record_writes = true;
+  run.cut();
+  EXPECT_EQ(run.status, 0);
+  for (const char* path : {"LST.TXT", "JUNK.TXT"}) {
+    SCOPED_TRACE(path);
+    const std::string& data = run.host.files[path];
+    const std::vector<size_t>& sizes = run.host.write_sizes[path];
+    EXPECT_GT(sizes.size(), 1u);
+    size_t end = 0;
+    for (size_t size : sizes) {
+      end += size;
+      EXPECT_EQ(data[end - 1], '\n');
+    }
+    EXPECT_EQ(end, data.size());
+  }
+}
+
 }  // namespace
 }  // namespace vantelle::test

@@ -140,7 +140,9 @@ const Row kRows[] = {
        return read_rest(*file);
      },
      "first"},
-    {"a file cut short while read ends at its new end",
+    // Another program cut the file short: what was read stands, and the
+    // read fails where the file now ends.
+    {"a file cut short while read fails at its new end",
      [](Host& h) {
        put(h, "f", kLong);
        std::unique_ptr<ReadFile> file = h.open_read("f");
@@ -150,7 +152,7 @@ const Row kRows[] = {
        put(h, "f", "0123456789");
        return std::to_string(got) + "[" + read_rest(*file) + "]";
      },
-     "100[]"},
+     "100[<error>]"},
     {"a file emptied and rewritten before the first read",
      [](Host& h) {
        put(h, "f", kLong);
@@ -158,7 +160,7 @@ const Row kRows[] = {
        put(h, "f", "short");
        return read_rest(*file);
      },
-     "short"},
+     "short<error>"},
     {"a file in a directory", [](Host& h) { return get(h, "sub/x.log"); }, "inner"},
     {"a file in a missing directory cannot be written",
      [](Host& h) { return written(h, "none/f", "none/f", "x"); }, "no[<none>]"},

@@ -93,7 +93,7 @@ TEST_F(MappedFileTest, PagesLostWhileMappedGiveZerosAndAReadError) {
   EXPECT_FALSE(file->error().empty());
 }
 
-TEST_F(MappedFileTest, FileCutShortBeforeItIsReadEndsWhereItNowEnds) {
+TEST_F(MappedFileTest, FileCutShortBeforeItIsReadFailsWhereItNowEnds) {
   std::string path = write("a.log", std::string(100000, 'x'));
   std::unique_ptr<ReadFile> file = host_->open_read(path);
   ASSERT_TRUE(file && file->in_place());
@@ -102,7 +102,8 @@ TEST_F(MappedFileTest, FileCutShortBeforeItIsReadEndsWhereItNowEnds) {
   size_t got = 0;
   ASSERT_EQ(file->read_in_place(1 << 20, &run, &got), ReadStatus::kData);
   EXPECT_EQ(std::string(run, got), "xxxxx");
-  EXPECT_EQ(file->read_in_place(1 << 20, &run, &got), ReadStatus::kEnd);
+  EXPECT_EQ(file->read_in_place(1 << 20, &run, &got), ReadStatus::kError);
+  EXPECT_EQ(file->error(), kCutShort);
 }
 
 }  // namespace

@@ -107,6 +107,52 @@ TEST(OutStreamTest, WritesReachTheFileInOrderInLargeBlocks) {
   }
 }
 
+// A line of `size` bytes, its last one an LF.
+std::string line(size_t size, char c = 'x') {
+  return std::string(size - 1, c) + "\n";
+}
+
+TEST(OutStreamTest, WholeLinesModeWritesOnlyUpToALineEnd) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> writes;
+    std::vector<size_t> file_writes;
+  };
+  const size_t kHalf = kBuffer / 2;
+  const Case cases[] = {
+      {"lines that fit", {line(10), line(20)}, {30}},
+      // The third line finds no room: the two before it go, the part of
+      // the line it ends waits with it.
+      {"the line that does not fit waits",
+       {line(kHalf), line(kHalf - 10), "abc", line(20)},
+       {kBuffer - 10, 3 + 20}},
+      // Large pieces are buffered like small ones.
+      {"a large piece", {line(10), std::string(kBig, 'b'), line(5)}, {10 + kBig + 5}},
+      {"a large piece that does not fit",
+       {line(kBuffer - kBig), "ab", line(kBig)},
+       {kBuffer - kBig, 2 + kBig}},
+      // A line longer than the buffer is written in pieces.
+      {"a line longer than the buffer",
+       {line(10), std::string(kBuffer, 'c'), line(kBig)},
+       {10, kBuffer, kBig}},
+      {"no line end at the close", {line(10), "tail"}, {14}},
+  };
+  for (const Case& c : cases) {
+    std::string data;
+    std::vector<size_t> sizes;
+    OutStream out(std::make_unique<RecordingFile>(data, sizes));
+    out.write_whole_lines();
+    std::string want;
+    for (const std::string& w : c.writes) {
+      out.write(w);
+      want += w;
+    }
+    EXPECT_TRUE(out.close()) << c.name;
+    EXPECT_EQ(data, want) << c.name;
+    EXPECT_EQ(sizes, c.file_writes) << c.name;
+  }
+}
+
 TEST(OutStreamTest, DestructorClosesAndFlushes) {
   MemoryHost host;
   open_stream(host, "OUT.TXT")->write("left open");

@@ -34,9 +34,14 @@ void close_stream(RunState& st, std::unique_ptr<OutStream>& stream, std::string_
   stream.reset();
 }
 
+// LST.TXT and JUNK.TXT are written in whole lines: another run may append
+// to them at the same time.
 std::unique_ptr<OutStream> open_append(RunState& st, const char* path) {
   auto file = open_output(st, path, OpenMode::kAppend);
-  return file ? std::make_unique<OutStream>(std::move(file), path) : nullptr;
+  if (!file) return nullptr;
+  auto stream = std::make_unique<OutStream>(std::move(file), path);
+  stream->write_whole_lines();
+  return stream;
 }
 
 // True while a header is collected that holds more than its "<hr>" line.
@@ -176,8 +181,11 @@ int cut_log_file(RunState& st) {
   st.post_buf.clear();
   st.file_ok = true;
   st.posts_named = 0;
+  st.in_identity = in_file->identity();
   LineReader reader(*in_file, /*split_br=*/true);
-  while (!reader.eof()) {
+  // An interrupt stops the cut between lines; the end of the input then
+  // ends what is open.
+  while (!reader.eof() && st.host.interrupt_signal() == 0) {
     // Body lines go from the reader's block to the post file in one pass;
     // the rest, and a line that runs past the block, line by line.
     if (body_lines_writable(st)) reader.skip(write_body_lines(st, reader.block()));
@@ -190,8 +198,11 @@ int cut_log_file(RunState& st) {
     st.file_ok = false;
   }
   end_of_input(st);
-  // After a read error, that error is the news; posts may lie beyond it.
-  if (st.posts_named == 0 && !reader.failed()) report_no_post(st);
+  // After a read error or an interrupt, that is the news; posts may lie
+  // beyond it.
+  if (st.posts_named == 0 && !reader.failed() && st.host.interrupt_signal() == 0) {
+    report_no_post(st);
+  }
 
   close_stream(st, st.junk_file, kJunkFile);
   close_stream(st, st.lst_file, kLstFile);

@@ -9,7 +9,8 @@
 
 namespace vantelle {
 
-// Null when the file cannot be opened.
-std::unique_ptr<WriteFile> open_output(RunState& st, const std::string& path, OpenMode mode);
+// Null when the file cannot be opened; see Host::open_write for `exists`.
+std::unique_ptr<WriteFile> open_output(RunState& st, const std::string& path, OpenMode mode,
+                                       bool* exists = nullptr);
 
 }  // namespace vantelle

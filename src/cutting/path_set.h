@@ -31,6 +31,21 @@ class PathSet {
 
   size_t size() const { return count_; }
 
+  // Calls `f` with every entry, in the order they were added.
+  template <class F>
+  void for_each(F f) const {
+    for (size_t at = 0; at < bytes_.size();) {
+      size_t n = 0;
+      for (int shift = 0;; shift += 7) {
+        unsigned char b = static_cast<unsigned char>(bytes_[at++]);
+        n |= static_cast<size_t>(b & 0x7f) << shift;
+        if (b < 0x80) break;
+      }
+      f(std::string_view(bytes_).substr(at, n));
+      at += n;
+    }
+  }
+
  private:
   // A slot holds 1 + the offset of the path's entry in bytes_ in its low 40
   // bits and the top 24 bits of the path's hash above them; 0 is empty.

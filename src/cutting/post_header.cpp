@@ -141,6 +141,42 @@ std::string_view padding(std::string_view text, size_t width) {
   return std::string_view(kBlanks, text.size() >= width ? 0 : width - text.size());
 }
 
+// From the first post file found to exist on, the run tells its own files
+// by identity too, since another path may reach one (a writer directory
+// "./", a file system that ignores case): the files it made so far are
+// looked up once, and every later one as it is made.
+void learn_identities(RunState& st) {
+  if (st.ids_known) return;
+  st.ids_known = true;
+  st.created_paths.for_each([&st](std::string_view path) {
+    std::string id = st.host.file_identity(std::string(path));
+    if (!id.empty()) st.created_ids.insert(id);
+  });
+}
+
+// What stands at a post file's path before it is opened.
+enum class Existing { kNone, kThisRun, kEarlierRun, kInput };
+
+// Opens the post file at `path`, where a file exists already. A file this
+// run made, by path or by identity, is appended to; one of an earlier run
+// is replaced, unless it is the input being read, which is never opened.
+std::unique_ptr<WriteFile> open_existing_post_file(RunState& st, const std::string& path,
+                                                   Existing* found) {
+  *found = Existing::kThisRun;
+  if (st.created_paths.contains(path)) return open_output(st, path, OpenMode::kAppend);
+  learn_identities(st);
+  std::string id = st.host.file_identity(path);
+  if (!id.empty() && st.created_ids.contains(id)) return open_output(st, path, OpenMode::kAppend);
+  if (!id.empty() && id == st.in_identity) {
+    *found = Existing::kInput;
+    return nullptr;
+  }
+  // Where no identity comes back (a link to nowhere, say) nothing is
+  // replaced: the open makes the file.
+  *found = id.empty() ? Existing::kNone : Existing::kEarlierRun;
+  return open_output(st, path, OpenMode::kTruncate);
+}
+
 // Creates the post file named by st.base_name and writes its listing lines.
 int open_post_file(RunState& st) {
   std::string dir;
@@ -153,23 +189,25 @@ int open_post_file(RunState& st) {
   st.out_path = dir + name;
   std::string path = st.host.file_name_of(dir) + name;
 
-  // Two paths may reach one file (a writer directory "./", a file system
-  // that ignores case): the run remembers files by identity, not by name.
-  std::string id = st.host.file_identity(path);
-  bool seen = st.created_files.contains(id.empty() ? path : id);
-  // A file there before that this run has not made is an earlier run's.
-  bool replaces = !seen && !id.empty();
-  auto file = open_output(st, path, seen ? OpenMode::kAppend : OpenMode::kTruncate);
+  // Most post files are new: one open makes them, with no lookup.
+  bool exists = false;
+  Existing found = Existing::kNone;
+  auto file = open_output(st, path, OpenMode::kCreateNew, &exists);
+  if (!file && exists) file = open_existing_post_file(st, path, &found);
   if (!file) {
     st.out_file.reset();
     st.comment_cut.hold_file.reset();
     st.host.print({kOutFileOpenError});
-    report(st.host, log_text(st.out_path), st.host.last_error());
+    report(st.host, log_text(st.out_path),
+           found == Existing::kInput ? kIsTheInput : st.host.last_error());
     return 0;
   }
-  if (replaces) ++st.replaced_files;
-  if (id.empty()) id = file->identity();
-  st.created_files.insert(id.empty() ? path : id);
+  if (found == Existing::kEarlierRun) ++st.replaced_files;
+  st.created_paths.insert(path);
+  if (st.ids_known) {
+    std::string id = file->identity();
+    if (!id.empty()) st.created_ids.insert(id);
+  }
   st.out_file = std::make_unique<OutStream>(std::move(file), st.out_path);
 
   std::string_view pad = padding(st.out_path, kListingWidth);

@@ -55,10 +55,17 @@ struct RunState {
 
   WriterList writer_list;
 
-  // The post files this run has created, by identity (or by path where the
-  // host cannot tell): a later post for one of them is appended to it
-  // rather than replacing it.
-  PathSet created_files;
+  // The post files this run has created, by path and by identity: a later
+  // post for one of them is appended to it rather than replacing it. The
+  // identities are only looked up once a post file was found to exist
+  // already (see open_post_file), so a run of new files costs no lookup.
+  PathSet created_paths;
+  PathSet created_ids;
+  bool ids_known = false;  // created_ids holds every created file
+
+  // The identity of the input file being read, so that no post file
+  // replaces it.
+  std::string in_identity;
 
   // Body lines may go from the read block to the post file in one pass;
   // tests turn this off to hold that path to cutting line by line.

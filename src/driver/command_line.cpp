@@ -143,7 +143,7 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
   st.writer_list = load_writer_list(st.host, &list_found);
 
   bool any_processed = false, any_ok = false, any_failed = false, told_no_list = false;
-  for (size_t i = 1; i < args.size(); ++i) {
+  for (size_t i = 1; i < args.size() && !st.host.interrupt_signal(); ++i) {
     const std::string& arg = args[i];
     if (!arg.empty() && st.host.is_switch_start(arg[0])) {
       apply_switches(st, arg);
@@ -156,6 +156,7 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
       continue;
     }
     for (const std::string& path : paths) {
+      if (st.host.interrupt_signal()) break;
       if ((st.opt_flags & OPT_WRITER_DIRS) && st.writer_list.empty() && !told_no_list) {
         report(st.host, list_found ? kEmptyWriterList : kNoWriterList);
         told_no_list = true;
@@ -169,6 +170,13 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
     }
   }
 
+  // An interrupted run says so last, after all it has to show; the next
+  // run's index covers what it listed.
+  if (int sig = st.host.interrupt_signal()) {
+    finish(st, any_processed, any_failed);
+    report(st.host, kInterrupted);
+    return 128 + sig;
+  }
   if (st.index_wanted && !write_index(st)) any_failed = true;
   if (st.opt_flags & OPT_DEBUG) dump_writer_list(st.writer_list, st.host);
   if (!any_ok) {

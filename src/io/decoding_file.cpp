@@ -83,6 +83,7 @@ class PassThroughFile : public ReadFile {
     return file_->read(buf, size, got);
   }
   std::string error() const override { return file_->error(); }
+  std::string identity() const override { return file_->identity(); }
 
  private:
   std::unique_ptr<ReadFile> file_;
@@ -117,6 +118,7 @@ class InPlacePassThroughFile : public ReadFile {
   }
   void release_before(size_t offset) override { file_->release_before(offset); }
   std::string error() const override { return file_->error(); }
+  std::string identity() const override { return file_->identity(); }
 
  private:
   std::unique_ptr<ReadFile> file_;
@@ -157,6 +159,7 @@ class ConvertingFile : public ReadFile {
     return ReadStatus::kData;
   }
   std::string error() const override { return file_->error(); }
+  std::string identity() const override { return file_->identity(); }
 
  private:
   // Converts the whole characters of `tail_` and `bytes`; unless `more`

@@ -114,6 +114,8 @@ inline constexpr char kRefusedCodeClose[] =
     "\" refused: writer directories stay below the current directory";
 inline constexpr char kStandardOutput[] = "standard output";
 inline constexpr char kInterrupted[] = "interrupted";
+// Why a post file that would replace the input being read is not made.
+inline constexpr char kIsTheInput[] = "is the input being read";
 
 // "N post files of an earlier run were replaced".
 inline std::string replaced_files(size_t n) {

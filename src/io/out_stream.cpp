@@ -35,6 +35,10 @@ void OutStream::write_through(std::string_view bytes) {
   // After a failure nothing more goes to the file: a later block written
   // after a lost one would leave a hole in the middle of the text.
   if (failed_ || !file_) return;
+  if (whole_lines_) {
+    write_lines(bytes);
+    return;
+  }
   flush();
   if (failed_) return;
   if (bytes.size() >= kDirectSize) {
@@ -50,6 +54,36 @@ void OutStream::fail() {
   if (!failed_) error_ = file_->error();
   failed_ = true;
   room_ = 0;
+}
+
+void OutStream::write_lines(std::string_view bytes) {
+  if (bytes.size() > room_) flush_lines();
+  if (failed_) return;
+  if (bytes.size() <= room_) {
+    std::memcpy(buf_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    room_ -= bytes.size();
+    return;
+  }
+  // The line does not fit the buffer: what it holds and `bytes` go as they
+  // are.
+  flush();
+  if (!failed_ && !file_->write(bytes.data(), bytes.size())) fail();
+}
+
+// Writes the buffer up to its last line end; the start of a line after it
+// moves to the front of the buffer.
+void OutStream::flush_lines() {
+  size_t end = std::string_view(buf_.get(), used_).rfind('\n');
+  if (end == std::string_view::npos) return;
+  ++end;
+  if (!file_->write(buf_.get(), end)) {
+    fail();
+    return;
+  }
+  std::memmove(buf_.get(), buf_.get() + end, used_ - end);
+  used_ -= end;
+  room_ = kBufferSize - used_;
 }
 
 void OutStream::flush() {

@@ -45,6 +45,12 @@ class OutStream {
     write(text);
     write(tail);
   }
+  // From now on the stream writes to the file only up to a line end (LF):
+  // each write holds whole lines, so that two programs appending to one
+  // file never tear a line. A line longer than the buffer is written in
+  // pieces.
+  void write_whole_lines() { whole_lines_ = true; }
+
   // Flushes and closes; false when any write, the flush or the close failed.
   // Later calls do nothing and return the same answer.
   bool close();
@@ -55,8 +61,10 @@ class OutStream {
 
  private:
   void write_through(std::string_view bytes);
+  void write_lines(std::string_view bytes);
   void flush();
   void fail();
+  void flush_lines();
 
   // A large buffer: the kernel takes one large write much faster than
   // several small ones.
@@ -69,6 +77,7 @@ class OutStream {
   bool failed_ = false;
   std::string path_;
   std::string error_;
+  bool whole_lines_ = false;
 };
 
 }  // namespace vantelle

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/interrupts.h"
+
 namespace vantelle {
 
 class ConsoleBuffer {
@@ -20,7 +22,8 @@ class ConsoleBuffer {
 
   void append(std::string_view text) {
     buf_.append(text);
-    if (buf_.size() >= kSize) hand_on(/*final=*/false);
+    // An interrupted run writes its console last, once its files are closed.
+    if (buf_.size() >= kSize && interrupt_signal() == 0) hand_on(/*final=*/false);
   }
   void flush() { hand_on(/*final=*/true); }
 

@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "platform/interrupts.h"
 #include "platform/posix_host.h"
 
 namespace vantelle {
@@ -18,16 +19,20 @@ namespace vantelle {
 namespace {
 
 // Writes all of `text` to `fd`; 0, or the errno of the write that failed.
-int write_fd(int fd, std::string_view text) {
-  const char* data = text.data();
-  size_t size = text.size();
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
+// With `done`, a write blocked on a terminal or pipe gives up once the run
+// is interrupted: the result is then EINTR, and *done how much went out.
+int write_fd(int fd, std::string_view text, size_t* done = nullptr) {
+  size_t at = 0;
+  while (at < text.size()) {
+    if (done && interrupt_signal() != 0) {
+      *done = at;
+      return EINTR;
+    }
+    ssize_t n = ::write(fd, text.data() + at, text.size() - at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return EIO;  // no progress: give up rather than spin
-    data += n;
-    size -= static_cast<size_t>(n);
+    at += static_cast<size_t>(n);
   }
   return 0;
 }
@@ -71,25 +76,37 @@ void PosixHost::console_write_name(std::string_view name) {
   }
   // What was gathered before the name is converted on its own.
   console_.flush();
-  write_out(name);
+  write_out(name, /*final=*/false);
 }
 
 void PosixHost::write_console(const std::string& text, bool final) {
   if (converter_) {
     std::string converted;
     converter_->convert(text, final, converted);
-    write_out(converted);
+    write_out(converted, final);
   } else {
-    write_out(text);
+    write_out(text, final);
   }
 }
 
-void PosixHost::write_out(std::string_view bytes) {
+void PosixHost::write_out(std::string_view bytes, bool final) {
   // Once the console failed, or its reader went away, its text is dropped:
   // the files matter more.
   if (console_closed_ || console_errno_ != 0) return;
-  int err = write_fd(STDOUT_FILENO, bytes);
-  if (err == EPIPE) {
+  // Once the run is interrupted, only the last flush waits for a blocked
+  // console; what an earlier write could not hand on waits for it.
+  std::string pending;
+  if (!console_out_.empty()) {
+    pending = std::move(console_out_);
+    pending.append(bytes);
+    bytes = pending;
+    console_out_.clear();
+  }
+  size_t done = 0;
+  int err = write_fd(STDOUT_FILENO, bytes, final ? nullptr : &done);
+  if (err == EINTR) {
+    console_out_.assign(bytes.substr(done));
+  } else if (err == EPIPE) {
     console_closed_ = true;
   } else {
     console_errno_ = err;

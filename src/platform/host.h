@@ -49,13 +49,17 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 enum class ReadStatus { kData, kEnd, kError };
 
+// The reason a read gives when the file ends short of its length at open.
+inline constexpr char kCutShort[] = "the file was cut short while it was read";
+
 // A file opened for reading. It yields at most the bytes the file held when
 // it was opened, so reading a file that the run is appending to always ends.
 class ReadFile {
  public:
   virtual ~ReadFile() = default;
   // Reads up to `size` bytes into `buf`. kData with *got > 0, kEnd at the
-  // end of the file, kError on a failure of the device.
+  // end of the file (or once the run is interrupted), kError on a failure
+  // of the device or when the file ends short of its length at open.
   virtual ReadStatus read(char* buf, size_t size, size_t* got) = 0;
   // The system's reason for the last failed read; empty when it gave none.
   virtual std::string error() const { return {}; }
@@ -76,6 +80,9 @@ class ReadFile {
   // The bytes before `offset` will not be needed again: the host may drop
   // them from memory (looking at them again costs a new read, nothing more).
   virtual void release_before(size_t offset) { (void)offset; }
+  // Names the file itself, as WriteFile::identity does; empty when the host
+  // cannot tell.
+  virtual std::string identity() const { return {}; }
 };
 
 // A file opened for writing, unbuffered; OutStream buffers in front of it.
@@ -94,7 +101,8 @@ class WriteFile {
   virtual std::string error() const { return {}; }
 };
 
-enum class OpenMode { kTruncate, kAppend };
+// kCreateNew makes a new file and fails when `path` exists already.
+enum class OpenMode { kTruncate, kAppend, kCreateNew };
 
 class Host {
  public:
@@ -102,9 +110,11 @@ class Host {
 
   // Opens `path` for reading in binary mode; null when it cannot be opened.
   virtual std::unique_ptr<ReadFile> open_read(const std::string& path) = 0;
-  // Creates `path` (truncating it, or appending to it) for binary writing;
-  // null when it cannot be opened.
-  virtual std::unique_ptr<WriteFile> open_write(const std::string& path, OpenMode mode) = 0;
+  // Opens `path` for binary writing as `mode` says; null when it cannot be
+  // opened. A kCreateNew open that fails because `path` exists sets
+  // *exists, so that the caller can look at the file that is there.
+  virtual std::unique_ptr<WriteFile> open_write(const std::string& path, OpenMode mode,
+                                                bool* exists = nullptr) = 0;
 
   // The regular files that a file argument names, in the host's order.
   // When there is none, last_error() says why: the system's reason for a
@@ -157,6 +167,11 @@ class Host {
   // end, to standard error. What the console holds is written out first, so
   // that the line shows after the text it is about.
   virtual void error_write(std::initializer_list<Text> parts) = 0;
+
+  // The signal (SIGINT, SIGTERM, SIGHUP; Ctrl-C on Windows) that asked the
+  // run to stop, or 0. A blocked read or write of the host gives up once
+  // it is set.
+  virtual int interrupt_signal() const { return 0; }
 
   // True when an argument starting with `c` is an option argument.
   virtual bool is_switch_start(char c) const = 0;

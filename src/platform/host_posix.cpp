@@ -1,7 +1,6 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <glob.h>
 #include <iconv.h>
 #include <signal.h>
 #include <stdio.h>
@@ -15,6 +14,7 @@
 #include <cstring>
 
 #include "platform/bounded_read_file.h"
+#include "platform/interrupts.h"
 #include "platform/posix_host.h"
 #include "platform/system_host.h"
 
@@ -35,7 +35,8 @@ bool write_all(int fd, const char* data, size_t size) {
       return false;
     }
     if (n < 0) {
-      if (errno == EINTR) continue;
+      // Once the run is interrupted a blocked write gives up.
+      if (errno == EINTR && interrupt_signal() == 0) continue;
       return false;
     }
     data += n;
@@ -44,19 +45,32 @@ bool write_all(int fd, const char* data, size_t size) {
   return true;
 }
 
+// A file's device and inode, as bytes.
+std::string identity_of(const struct stat& st) {
+  std::string id(sizeof st.st_dev + sizeof st.st_ino, '\0');
+  std::memcpy(id.data(), &st.st_dev, sizeof st.st_dev);
+  std::memcpy(id.data() + sizeof st.st_dev, &st.st_ino, sizeof st.st_ino);
+  return id;
+}
+
 class PosixReadFile : public BoundedReadFile {
  public:
-  PosixReadFile(int fd, off_t length)
-      : BoundedReadFile(length > 0 ? static_cast<uint64_t>(length) : 0), fd_(fd) {}
+  PosixReadFile(int fd, const struct stat& st)
+      : BoundedReadFile(st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0),
+        fd_(fd),
+        identity_(identity_of(st)) {}
   ~PosixReadFile() override { ::close(fd_); }
 
-  std::string error() const override { return reason(err_); }
+  std::string identity() const override { return identity_; }
 
  private:
   ReadStatus read_some(char* buf, size_t size, size_t* got) override {
     for (;;) {
       ssize_t n = ::read(fd_, buf, size);
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EINTR) {
+        if (interrupt_signal() != 0) return ReadStatus::kEnd;
+        continue;
+      }
       if (n < 0) {
         err_ = errno;
         return ReadStatus::kError;
@@ -67,8 +81,11 @@ class PosixReadFile : public BoundedReadFile {
     }
   }
 
+  std::string device_error() const override { return reason(err_); }
+
   int fd_;
   int err_ = 0;
+  std::string identity_;
 };
 
 // A mapped file that another program cuts short makes the pages past its
@@ -132,8 +149,9 @@ GuardedMapping* guard_mapping(const char* map, size_t length) {
 // memory as it goes, so the pages resident stay few however large the file.
 class MappedReadFile : public ReadFile {
  public:
-  MappedReadFile(int fd, const char* map, size_t length, GuardedMapping* guard)
-      : fd_(fd), map_(map), length_(length), guard_(guard) {}
+  MappedReadFile(int fd, const char* map, size_t length, GuardedMapping* guard,
+                 std::string identity)
+      : fd_(fd), map_(map), length_(length), guard_(guard), identity_(std::move(identity)) {}
   ~MappedReadFile() override {
     guard_->begin.store(0);
     ::munmap(const_cast<char*>(map_), length_);
@@ -147,7 +165,8 @@ class MappedReadFile : public ReadFile {
     return status;
   }
   bool in_place() const override { return true; }
-  std::string error() const override { return reason(err_); }
+  std::string error() const override { return cut_short_ ? kCutShort : reason(err_); }
+  std::string identity() const override { return identity_; }
 
   ReadStatus read_in_place(size_t size, const char** data, size_t* got) override {
     *got = 0;
@@ -157,7 +176,7 @@ class MappedReadFile : public ReadFile {
       err_ = EIO;
       return ReadStatus::kError;
     }
-    // A file cut short since it was opened ends where it now ends, as it
+    // A file cut short since it was opened fails where it now ends, as it
     // does when read as a stream.
     struct stat st;
     if (::fstat(fd_, &st) != 0) {
@@ -166,7 +185,10 @@ class MappedReadFile : public ReadFile {
     }
     size_t now = st.st_size < 0 ? 0 : static_cast<size_t>(st.st_size);
     size_t limit = std::min(length_, now);
-    if (pos_ >= limit) return ReadStatus::kEnd;
+    if (pos_ >= limit) {
+      cut_short_ = true;
+      return ReadStatus::kError;
+    }
     *data = map_ + pos_;
     *got = std::min(size, limit - pos_);
     pos_ += *got;
@@ -185,9 +207,11 @@ class MappedReadFile : public ReadFile {
   const char* map_;
   size_t length_;  // only the bytes the file held at open are read
   GuardedMapping* guard_;
+  std::string identity_;
   size_t pos_ = 0;
   size_t released_ = 0;
   int err_ = 0;
+  bool cut_short_ = false;
 };
 
 // The file open at `fd` as a mapping, or null when it cannot be mapped:
@@ -204,15 +228,8 @@ std::unique_ptr<ReadFile> map_file(int fd, const struct stat& st) {
     return nullptr;
   }
   ::madvise(map, length, MADV_SEQUENTIAL);
-  return std::make_unique<MappedReadFile>(fd, static_cast<const char*>(map), length, guard);
-}
-
-// A file's device and inode, as bytes.
-std::string identity_of(const struct stat& st) {
-  std::string id(sizeof st.st_dev + sizeof st.st_ino, '\0');
-  std::memcpy(id.data(), &st.st_dev, sizeof st.st_dev);
-  std::memcpy(id.data() + sizeof st.st_dev, &st.st_ino, sizeof st.st_ino);
-  return id;
+  return std::make_unique<MappedReadFile>(fd, static_cast<const char*>(map), length, guard,
+                                          identity_of(st));
 }
 
 class PosixWriteFile : public WriteFile {
@@ -261,16 +278,12 @@ int open_without_waiting(const std::string& path, int flags, mode_t mode) {
   return fd;
 }
 
-bool is_regular_file(const char* path) {
-  struct stat st;
-  return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace
 
 PosixHost::PosixHost() {
   // A console that went away must not kill the run halfway through a file.
   ::signal(SIGPIPE, SIG_IGN);
+  watch_interrupts();
   open_console();
 }
 
@@ -288,31 +301,34 @@ std::unique_ptr<ReadFile> PosixHost::open_read(const std::string& path) {
   }
   // Pipes, FIFOs and files that cannot be mapped are read as a stream.
   if (std::unique_ptr<ReadFile> mapped = map_file(fd, st)) return mapped;
-  return std::make_unique<PosixReadFile>(fd, st.st_size);
+  return std::make_unique<PosixReadFile>(fd, st);
 }
 
-std::unique_ptr<WriteFile> PosixHost::open_write(const std::string& path, OpenMode mode) {
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == OpenMode::kAppend ? O_APPEND : O_TRUNC);
-  int fd = open_without_waiting(path, flags, 0666);
+std::unique_ptr<WriteFile> PosixHost::open_write(const std::string& path, OpenMode mode,
+                                                 bool* exists) {
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+  if (mode == OpenMode::kAppend) flags |= O_APPEND;
+  if (mode == OpenMode::kTruncate) flags |= O_TRUNC;
+  // A file made new cannot be a FIFO: it is opened in one call.
+  int fd = mode == OpenMode::kCreateNew ? ::open(path.c_str(), flags | O_EXCL, 0666)
+                                        : open_without_waiting(path, flags, 0666);
   if (fd < 0) {
     last_errno_ = errno;
+    if (exists && mode == OpenMode::kCreateNew && errno == EEXIST) *exists = true;
     return nullptr;
   }
   return std::make_unique<PosixWriteFile>(fd);
+}
+
+int PosixHost::interrupt_signal() const {
+  return vantelle::interrupt_signal();
 }
 
 std::vector<std::string> PosixHost::find_files(const std::string& pattern) {
   struct stat st;
   int stat_errno = ::stat(pattern.c_str(), &st) == 0 ? 0 : errno;
   if (stat_errno == 0 && S_ISREG(st.st_mode)) return {pattern};
-  std::vector<std::string> found;
-  glob_t matches;
-  if (::glob(pattern.c_str(), GLOB_NOSORT, nullptr, &matches) == 0) {
-    for (size_t i = 0; i < matches.gl_pathc; ++i) {
-      if (is_regular_file(matches.gl_pathv[i])) found.emplace_back(matches.gl_pathv[i]);
-    }
-  }
-  ::globfree(&matches);
+  std::vector<std::string> found = expand_wildcards(pattern);
   // Byte order, whatever the locale's collation says.
   std::sort(found.begin(), found.end());
   if (found.empty()) {

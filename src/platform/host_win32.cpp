@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/bounded_read_file.h"
+#include "platform/interrupts.h"
 #include "platform/system_host.h"
 #include "platform/win32_host.h"
 
@@ -39,12 +40,21 @@ std::string system_reason(unsigned long err) {
 
 namespace {
 
+// The volume and file index of an open handle, as bytes; empty when the
+// system cannot tell.
+std::string identity_of(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(h, &info)) return {};
+  DWORD parts[] = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  return std::string(reinterpret_cast<const char*>(parts), sizeof parts);
+}
+
 class Win32ReadFile : public BoundedReadFile {
  public:
   Win32ReadFile(HANDLE h, ULONGLONG length) : BoundedReadFile(length), h_(h) {}
   ~Win32ReadFile() override { ::CloseHandle(h_); }
 
-  std::string error() const override { return reason(err_); }
+  std::string identity() const override { return identity_of(h_); }
 
  private:
   ReadStatus read_some(char* buf, size_t size, size_t* got) override {
@@ -58,19 +68,11 @@ class Win32ReadFile : public BoundedReadFile {
     *got = n;
     return ReadStatus::kData;
   }
+  std::string device_error() const override { return reason(err_); }
 
   HANDLE h_;
   DWORD err_ = 0;
 };
-
-// The volume and file index of an open handle, as bytes; empty when the
-// system cannot tell.
-std::string identity_of(HANDLE h) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(h, &info)) return {};
-  DWORD parts[] = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-  return std::string(reinterpret_cast<const char*>(parts), sizeof parts);
-}
 
 class Win32WriteFile : public WriteFile {
  public:
@@ -141,6 +143,7 @@ Win32Host::Win32Host()
     : stdout_(::GetStdHandle(STD_OUTPUT_HANDLE)), stderr_(::GetStdHandle(STD_ERROR_HANDLE)) {
   is_console_ = is_console_handle(stdout_);
   err_is_console_ = is_console_handle(stderr_);
+  watch_interrupts();
 }
 
 std::unique_ptr<ReadFile> Win32Host::open_read(const std::string& path) {
@@ -161,17 +164,27 @@ std::unique_ptr<ReadFile> Win32Host::open_read(const std::string& path) {
   return std::make_unique<Win32ReadFile>(h, static_cast<ULONGLONG>(size.QuadPart));
 }
 
-std::unique_ptr<WriteFile> Win32Host::open_write(const std::string& path, OpenMode mode) {
+std::unique_ptr<WriteFile> Win32Host::open_write(const std::string& path, OpenMode mode,
+                                                 bool* exists) {
   // FILE_APPEND_DATA without FILE_WRITE_DATA puts every write at the end.
   bool append = mode == OpenMode::kAppend;
-  HANDLE h =
-      ::CreateFileA(path.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE, kShareAll, nullptr,
-                    append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD disposition = append ? OPEN_ALWAYS : CREATE_ALWAYS;
+  if (mode == OpenMode::kCreateNew) disposition = CREATE_NEW;
+  HANDLE h = ::CreateFileA(path.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE, kShareAll,
+                           nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     last_error_ = ::GetLastError();
+    if (exists && mode == OpenMode::kCreateNew &&
+        (last_error_ == ERROR_FILE_EXISTS || last_error_ == ERROR_ALREADY_EXISTS)) {
+      *exists = true;
+    }
     return nullptr;
   }
   return std::make_unique<Win32WriteFile>(h);
+}
+
+int Win32Host::interrupt_signal() const {
+  return vantelle::interrupt_signal();
 }
 
 std::string Win32Host::file_identity(const std::string& path) {

@@ -1,6 +1,7 @@
 #include "platform/memory_host.h"
 
 #include <algorithm>
+#include <csignal>
 
 namespace vantelle {
 
@@ -13,9 +14,10 @@ class MemoryReadFile : public ReadFile {
         path_(std::move(path)),
         data_(data),
         length_(data.size()),
-        fail_after_(fail_after) {}
+        fail_after_(fail_after),
+        identity_(host.identity_of(path_)) {}
 
-  std::string error() const override { return "Input/output error"; }
+  std::string error() const override { return cut_short_ ? kCutShort : "Input/output error"; }
 
   ReadStatus read(char* buf, size_t size, size_t* got) override {
     *got = 0;
@@ -24,15 +26,20 @@ class MemoryReadFile : public ReadFile {
       return ReadStatus::kError;
     }
     if (pos_ >= fail_after_) return ReadStatus::kError;
-    // A file cut shorter since it was opened ends where it now ends.
-    size_t end = std::min(length_, data_.size());
-    if (pos_ >= end) return ReadStatus::kEnd;
-    size_t n = std::min({size, end - pos_, fail_after_ - pos_});
+    if (pos_ >= length_) return ReadStatus::kEnd;
+    // Short of the length at open: the file was cut meanwhile.
+    if (pos_ >= data_.size()) {
+      cut_short_ = true;
+      return ReadStatus::kError;
+    }
+    size_t n = std::min({size, length_ - pos_, fail_after_ - pos_, data_.size() - pos_});
     std::copy_n(data_.data() + pos_, n, buf);
     pos_ += n;
     *got = n;
     return ReadStatus::kData;
   }
+
+  std::string identity() const override { return identity_; }
 
  private:
   MemoryHost& host_;
@@ -40,7 +47,9 @@ class MemoryReadFile : public ReadFile {
   const std::string& data_;
   size_t length_;  // the length at open: later appends are not read
   size_t fail_after_;
+  std::string identity_;
   size_t pos_ = 0;
+  bool cut_short_ = false;
 };
 
 // A file read in place: the bytes it had at open, kept as a mapping keeps
@@ -49,7 +58,12 @@ class InPlaceReadFile : public ReadFile {
  public:
   InPlaceReadFile(MemoryHost& host, std::string path, const std::string& data, size_t fail_after,
                   size_t run)
-      : host_(host), path_(std::move(path)), data_(data), fail_after_(fail_after), run_(run) {}
+      : host_(host),
+        path_(std::move(path)),
+        data_(data),
+        fail_after_(fail_after),
+        run_(run),
+        identity_(host.identity_of(path_)) {}
 
   ReadStatus read(char* buf, size_t size, size_t* got) override {
     const char* data = nullptr;
@@ -59,6 +73,7 @@ class InPlaceReadFile : public ReadFile {
   }
   bool in_place() const override { return true; }
   std::string error() const override { return "Input/output error"; }
+  std::string identity() const override { return identity_; }
   ReadStatus read_in_place(size_t size, const char** data, size_t* got) override {
     *got = 0;
     if (host_.next_call_fails(HostCall::kRead, path_, true)) {
@@ -85,6 +100,7 @@ class InPlaceReadFile : public ReadFile {
   std::string data_;  // a copy: the run may append to the file meanwhile
   size_t fail_after_;
   size_t run_;
+  std::string identity_;
   size_t pos_ = 0;
   size_t released_ = 0;
 };
@@ -95,16 +111,23 @@ class MemoryWriteFile : public WriteFile {
       : host_(host), path_(std::move(path)), data_(data), capacity_(capacity) {}
 
   bool write(const char* data, size_t size) override {
-    if (host_.next_call_fails(HostCall::kWrite, path_, false)) {
+    bool failed = host_.next_call_fails(HostCall::kWrite, path_, false);
+    if (host_.interrupt_after_writes != 0 &&
+        host_.calls(HostCall::kWrite) >= host_.interrupt_after_writes &&
+        host_.interrupted_by == 0) {
+      host_.interrupted_by = SIGINT;
+    }
+    if (failed) {
       error_ = "Input/output error";
       return false;
     }
+    if (host_.record_writes) host_.write_sizes[path_].push_back(size);
     size_t room = data_.size() < capacity_ ? capacity_ - data_.size() : 0;
     data_.append(data, std::min(size, room));
     if (size > room) error_ = "No space left on device";
     return size <= room;
   }
-  std::string identity() const override { return path_; }
+  std::string identity() const override { return host_.identity_of(path_); }
   bool close() override {
     bool failed = host_.next_call_fails(HostCall::kClose, path_, false);
     if (failed || host_.fail_close) error_ = "Input/output error";
@@ -212,9 +235,15 @@ std::unique_ptr<ReadFile> MemoryHost::open_read(const std::string& given) {
   return std::make_unique<MemoryReadFile>(*this, path, it->second, fail_after);
 }
 
-std::unique_ptr<WriteFile> MemoryHost::open_write(const std::string& given, OpenMode mode) {
+std::unique_ptr<WriteFile> MemoryHost::open_write(const std::string& given, OpenMode mode,
+                                                  bool* exists) {
   write_paths.insert(given);
   std::string path = normal_path(given);
+  if (mode == OpenMode::kCreateNew && (files.count(path) || dirs.count(path))) {
+    if (exists) *exists = true;
+    fail("File exists");
+    return nullptr;
+  }
   if (fail_open.count(path)) {
     fail("Permission denied");
     return nullptr;
@@ -331,7 +360,12 @@ bool MemoryHost::remove_file(const std::string& path) {
 
 std::string MemoryHost::file_identity(const std::string& path) {
   std::string key = normal_path(path);
-  return files.count(key) ? key : std::string();
+  return files.count(key) ? identity_of(key) : std::string();
+}
+
+std::string MemoryHost::identity_of(const std::string& path) {
+  if (!unstable_identities) return path;
+  return path + "#" + std::to_string(++lookups_);
 }
 
 bool wildcard_match(std::string_view pattern, std::string_view name, std::string* spelled) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -46,6 +47,18 @@ class MemoryHost : public Host {
   // Files opened for reading from now on are read in place, as a mapping
   // would be, in runs of at most this many bytes; 0 reads them with read.
   size_t in_place_run = 0;
+  // When set, the size of every write, by path.
+  bool record_writes = false;
+  std::map<std::string, std::vector<size_t>> write_sizes;
+
+  // Identities as some FUSE file systems give them: a new one at every
+  // lookup, so that no two lookups of one file agree.
+  bool unstable_identities = false;
+
+  // Raises the interrupt `interrupt_after_writes` writes (counting from 1,
+  // over all files) into the run; 0 never does.
+  size_t interrupt_after_writes = 0;
+  int interrupted_by = 0;  // the signal raised, once it is
 
   // Fails the `fail_nth`-th call (counting from 1) of kind `fail_call`,
   // whatever file it is on; 0 fails none. A failed read reports a device
@@ -61,7 +74,8 @@ class MemoryHost : public Host {
   size_t nth_failed_offset = 0;  // for a read: the bytes of the file read before it
 
   std::unique_ptr<ReadFile> open_read(const std::string& path) override;
-  std::unique_ptr<WriteFile> open_write(const std::string& path, OpenMode mode) override;
+  std::unique_ptr<WriteFile> open_write(const std::string& path, OpenMode mode,
+                                        bool* exists = nullptr) override;
   std::vector<std::string> find_files(const std::string& pattern) override;
   bool directory_exists(const std::string& path) override;
   std::string file_identity(const std::string& path) override;
@@ -75,6 +89,7 @@ class MemoryHost : public Host {
   bool console_is_terminal() const override { return terminal; }
   std::string console_error() const override { return console_failed_ ? console_fault : ""; }
   void error_write(std::initializer_list<Text> parts) override;
+  int interrupt_signal() const override { return interrupted_by; }
   bool is_switch_start(char c) const override { return c == '-'; }
   bool is_separator(char c) const override { return c == '/'; }
   char path_separator() const override { return '/'; }
@@ -83,6 +98,8 @@ class MemoryHost : public Host {
   bool next_call_fails(HostCall kind, const std::string& path, bool reading);
   // How many calls of `kind` were counted so far.
   size_t calls(HostCall kind) const { return calls_[static_cast<int>(kind)]; }
+  // The identity that a lookup of the file at `path` (in normal form) gives.
+  std::string identity_of(const std::string& path);
 
  private:
   bool parent_exists(const std::string& path) const;
@@ -95,6 +112,7 @@ class MemoryHost : public Host {
   size_t calls_[4] = {0, 0, 0, 0};
   std::string last_error_;
   bool console_failed_ = false;
+  size_t lookups_ = 0;
 };
 
 // `path` without "." components and repeated '/': paths that reach one

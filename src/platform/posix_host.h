@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/console_buffer.h"
 #include "platform/cp932_converter.h"
@@ -16,7 +17,8 @@ class PosixHost : public Host {
   ~PosixHost() override;
 
   std::unique_ptr<ReadFile> open_read(const std::string& path) override;
-  std::unique_ptr<WriteFile> open_write(const std::string& path, OpenMode mode) override;
+  std::unique_ptr<WriteFile> open_write(const std::string& path, OpenMode mode,
+                                        bool* exists = nullptr) override;
   std::vector<std::string> find_files(const std::string& pattern) override;
   bool directory_exists(const std::string& path) override;
   bool make_directory(const std::string& path) override;
@@ -33,6 +35,7 @@ class PosixHost : public Host {
   bool console_is_terminal() const override { return is_terminal_; }
   std::string console_error() const override;
   void error_write(std::initializer_list<Text> parts) override;
+  int interrupt_signal() const override;
   bool is_switch_start(char c) const override { return c == '-'; }
   bool is_separator(char c) const override { return c == '/'; }
   char path_separator() const override { return '/'; }
@@ -43,8 +46,9 @@ class PosixHost : public Host {
   void open_console();
   // Writes a piece of console text out; `final` when no text follows.
   void write_console(const std::string& text, bool final);
-  // Writes bytes ready for the terminal to standard output.
-  void write_out(std::string_view bytes);
+  // Writes bytes ready for the terminal to standard output; `final` when
+  // no text follows them.
+  void write_out(std::string_view bytes, bool final);
 
   ConsoleBuffer console_{
       [this](const std::string& text, bool final) { write_console(text, final); }};
@@ -54,6 +58,7 @@ class PosixHost : public Host {
   bool console_closed_ = false;  // its reader went away
   int console_errno_ = 0;        // why writing it failed
   int last_errno_ = 0;           // why the last failed host call failed
+  std::string console_out_;      // console text an interrupted write left
   // The locale's codeset when console text and file names made from CP932
   // text are converted to it; empty when they keep their bytes.
   std::string codeset_;
@@ -63,5 +68,8 @@ class PosixHost : public Host {
 // LC_CTYPE and LANG ("UTF-8" of "de_DE.UTF-8@euro"); empty when it names
 // none.
 std::string locale_codeset(const char* lc_all, const char* lc_ctype, const char* lang);
+// The regular files whose paths match `pattern` by the rules of glob(3),
+// in no particular order.
+std::vector<std::string> expand_wildcards(const std::string& pattern);
 
 }  // namespace vantelle

@@ -18,7 +18,8 @@ class Win32Host : public Host {
   ~Win32Host() override;
 
   std::unique_ptr<ReadFile> open_read(const std::string& path) override;
-  std::unique_ptr<WriteFile> open_write(const std::string& path, OpenMode mode) override;
+  std::unique_ptr<WriteFile> open_write(const std::string& path, OpenMode mode,
+                                        bool* exists = nullptr) override;
   std::vector<std::string> find_files(const std::string& pattern) override;
   bool directory_exists(const std::string& path) override;
   bool make_directory(const std::string& path) override;
@@ -34,6 +35,7 @@ class Win32Host : public Host {
   bool console_is_terminal() const override { return is_console_; }
   std::string console_error() const override;
   void error_write(std::initializer_list<Text> parts) override;
+  int interrupt_signal() const override;
   bool is_switch_start(char c) const override { return c == '-' || c == '/'; }
   bool is_separator(char c) const override { return c == '\\' || c == '/' || c == ':'; }
   char path_separator() const override { return '\\'; }
