@@ -182,7 +182,8 @@ int cut_log_file(RunState& st) {
   st.file_ok = true;
   st.posts_named = 0;
   st.in_identity = in_file->identity();
-  LineReader reader(*in_file, /*split_br=*/true);
+  SampledFile sampled(*in_file);
+  LineReader reader(sampled, /*split_br=*/true);
   // An interrupt stops the cut between lines; the end of the input then
   // ends what is open.
   while (!reader.eof() && st.host.interrupt_signal() == 0) {
@@ -201,7 +202,7 @@ int cut_log_file(RunState& st) {
   // After a read error or an interrupt, that is the news; posts may lie
   // beyond it.
   if (st.posts_named == 0 && !reader.failed() && st.host.interrupt_signal() == 0) {
-    report_no_post(st);
+    report_no_post(st, sampled);
   }
 
   close_stream(st, st.junk_file, kJunkFile);

@@ -15,8 +15,28 @@ enum class NoPostHint { kPlain, kUtf8, kEucJp };
 // kEucJp when its bytes above 0x7F all form EUC-JP characters.
 NoPostHint no_post_hint(std::string_view sample, bool whole);
 
-// Reports st.in_path as holding no post, with that hint when the file was
-// read as Shift-JIS.
-void report_no_post(RunState& st);
+// A file read through this keeps a copy of its first bytes, for the hint.
+class SampledFile : public ReadFile {
+ public:
+  explicit SampledFile(ReadFile& file) : file_(file) {}
+
+  ReadStatus read(char* buf, size_t size, size_t* got) override;
+  std::string error() const override { return file_.error(); }
+
+  std::string_view sample() const { return sample_; }
+  // True when the sample holds the whole file.
+  bool whole() const { return whole_; }
+
+ private:
+  // Enough of a log to hold several of its headers.
+  static constexpr size_t kSampleSize = 64 * 1024;
+  ReadFile& file_;
+  std::string sample_;
+  bool whole_ = false;
+};
+
+// Reports st.in_path as holding no post, with the hint of `file`'s sample
+// when the file was read as Shift-JIS.
+void report_no_post(RunState& st, const SampledFile& file);
 
 }  // namespace vantelle

@@ -270,11 +270,22 @@ std::string check_fault(const CutInput& input, const CutOutcome& clean, const Cu
   return check_post_open_fault(clean, faulty);
 }
 
-// Without a fault the only failure is a post file that cannot be created.
-// Without comment cuts, every page is whole: its head first, its footer
-// last, also when its input file ends inside it.
+// True when standard error names a file argument that matched nothing.
+bool names_unmatched_argument(const std::string& errors) {
+  for (const char* reason : {": No such file or directory\n", ": no file matches\n",
+                             ": Is a directory\n", ": File name too long\n"}) {
+    if (errors.find(reason) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Without a fault the only failures are a post file that cannot be created
+// and a file argument that matches nothing. Without comment cuts, every page
+// is whole: its head first, its footer last, also when its input file ends
+// inside it.
 std::string check_clean(const CutInput& input, const CutOutcome& out) {
-  if (out.status == 1 && count_lines(out.console, "out_file open error !!\n") == 0)
+  if (out.status == 1 && count_lines(out.console, "out_file open error !!\n") == 0 &&
+      !names_unmatched_argument(out.errors))
     return "exit status 1 without any failure";
   bool comment_cut = std::any_of(input.args.begin(), input.args.end(), [](const std::string& a) {
     return a[0] == '-' && a.find_first_of("cC") != std::string::npos;
@@ -389,6 +400,7 @@ CutOutcome run_cut(const CutInput& input) {
     out.status = run_vantelle(st, argv);
   }
   out.console = std::move(host.console);
+  out.errors = std::move(host.errors);
   out.files = std::move(host.files);
   out.dirs = std::move(host.dirs);
   out.write_paths = std::move(host.write_paths);

@@ -48,6 +48,7 @@ CutInput parse_cut_input(std::string_view bytes);
 struct CutOutcome {
   int status = -1;
   std::string console;
+  std::string errors;  // standard error
   std::map<std::string, std::string> files;
   std::set<std::string> dirs;
   std::set<std::string> write_paths;  // every open for writing and mkdir asked for
