@@ -107,6 +107,24 @@ TEST_F(Win32HostTest, NameTheCodePageCannotSpellIsFoundByItsShortName) {
   EXPECT_TRUE(host_.open_read(found[0]));
 }
 
+// What the system says when nothing is found: a reason for a plain name or
+// a directory, none for a pattern; and the name of a file as it is stored.
+TEST_F(Win32HostTest, FailedCallsGiveTheSystemsReason) {
+  fs::create_directory("logs");
+  put("Writer.Lst", "x");
+  EXPECT_TRUE(host_.find_files("missing.log").empty());
+  EXPECT_FALSE(host_.last_error().empty());
+  EXPECT_TRUE(host_.find_files("logs").empty());
+  EXPECT_FALSE(host_.last_error().empty());
+  EXPECT_TRUE(host_.find_files("*.none").empty());
+  EXPECT_EQ(host_.last_error(), "");
+  EXPECT_FALSE(host_.open_read("missing.log"));
+  EXPECT_FALSE(host_.last_error().empty());
+  EXPECT_EQ(host_.last_error().back() == '.' || host_.last_error().back() == '\n', false);
+  EXPECT_EQ(host_.find_name_any_case("WRITER.LST"), "Writer.Lst");
+  EXPECT_EQ(host_.find_name_any_case("none.lst"), "");
+}
+
 // Keeps the console text of a run instead of writing it out.
 class CapturingHost : public Win32Host {
  public:
