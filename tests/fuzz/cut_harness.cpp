@@ -291,10 +291,14 @@ std::string check_clean(const CutInput& input, const CutOutcome& out) {
     return a[0] == '-' && a.find_first_of("cC") != std::string::npos;
   });
   if (comment_cut) return "";
-  const std::string_view head = "<html><head><title>", footer = "<hr>\r\n</body></html>\r\n\r\n";
+  // A page written under -u says so in its head.
+  const std::string_view head = "<html><head><title>",
+                         utf8_head = "<html><head><meta charset=\"UTF-8\"><title>",
+                         footer = "<hr>\r\n</body></html>\r\n\r\n";
   for (const auto& [path, data] : out.files) {
     if (!out.write_paths.count(path) || !path.ends_with(".HTM")) continue;
-    if (!std::string_view(data).starts_with(head) || !std::string_view(data).ends_with(footer))
+    std::string_view page = data;
+    if (!(page.starts_with(head) || page.starts_with(utf8_head)) || !page.ends_with(footer))
       return "page " + shown(path) + " is not whole";
   }
   return "";
