@@ -9,14 +9,23 @@ namespace vantelle {
 
 ReadStatus SampledFile::read(char* buf, size_t size, size_t* got) {
   ReadStatus status = file_.read(buf, size, got);
-  if (sample_.size() < kSampleSize) {
-    if (status == ReadStatus::kData) {
-      sample_.append(buf, std::min(*got, kSampleSize - sample_.size()));
-    } else if (status == ReadStatus::kEnd) {
-      whole_ = true;
-    }
-  }
+  keep(status, buf, *got);
   return status;
+}
+
+ReadStatus SampledFile::read_in_place(size_t size, const char** data, size_t* got) {
+  ReadStatus status = file_.read_in_place(size, data, got);
+  keep(status, *data, *got);
+  return status;
+}
+
+void SampledFile::keep(ReadStatus status, const char* data, size_t got) {
+  if (sample_.size() >= kSampleSize) return;
+  if (status == ReadStatus::kData) {
+    sample_.append(data, std::min(got, kSampleSize - sample_.size()));
+  } else if (status == ReadStatus::kEnd) {
+    whole_ = true;
+  }
 }
 
 NoPostHint no_post_hint(std::string_view sample, bool whole) {

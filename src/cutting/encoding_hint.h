@@ -22,12 +22,17 @@ class SampledFile : public ReadFile {
 
   ReadStatus read(char* buf, size_t size, size_t* got) override;
   std::string error() const override { return file_.error(); }
+  bool in_place() const override { return file_.in_place(); }
+  ReadStatus read_in_place(size_t size, const char** data, size_t* got) override;
+  void release_before(size_t offset) override { file_.release_before(offset); }
 
   std::string_view sample() const { return sample_; }
   // True when the sample holds the whole file.
   bool whole() const { return whole_; }
 
  private:
+  void keep(ReadStatus status, const char* data, size_t got);
+
   // Enough of a log to hold several of its headers.
   static constexpr size_t kSampleSize = 64 * 1024;
   ReadFile& file_;
