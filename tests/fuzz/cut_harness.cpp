@@ -113,6 +113,8 @@ ListLoad load_list(const CutInput& input) {
   if (!input.has_writer_list) return load;
   MemoryHost host;
   host.files["WRITER.LST"] = input.writer_list;
+  // Read the list as the run reads it: its calls are counted the same way.
+  host.in_place_run = input.in_place_run;
   for (const WriterEntry& row : load_writer_list(host)) load.codes.insert(row.writer_code);
   load.opens = host.calls(HostCall::kOpen);
   load.reads = host.calls(HostCall::kRead);
