@@ -435,6 +435,9 @@ std::string check_cut(std::string_view bytes) {
     // files read with read do, and every scan path as the widest.
     CutInput other_reader = input;
     other_reader.in_place_run = input.in_place_run == 0 ? 3 : 0;
+    // Another reader makes other calls: a fault that did not fire here
+    // could fire there.
+    other_reader.fault_nth = 0;
     other_reader.scan_path =
         static_cast<ScanPath>(bytes.size() % (static_cast<size_t>(kWidestScanPath) + 1));
     if (!(run_cut(other_reader) == out)) return "another reader or scan path cut otherwise";
