@@ -49,12 +49,16 @@ LC_ALL=ja_JP.UTF-8 ctest --test-dir build-win --output-on-failure
 echo "-- whole runs of vantelle.exe under Wine"
 cmake -S . -B build-win-e2e -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-win-e2e -j"$jobs" --target vantelle_tests
-# The shared rows (and their UTF-8 forms; Wine's MLang detects no EUC-JP),
-# less the one that relies on byte order (its Windows counterpart is
-# WineRun.WildcardOverOwnFilesInTheSystemsOrder), and the runs that only
-# Windows has.
+# The shared rows, their UTF-8 forms and their -u forms (Wine's MLang
+# detects no EUC-JP), the index page rows, less the ones that rely on byte order (their Windows
+# counterpart is WineRun.WildcardOverOwnFilesInTheSystemsOrder), and the
+# runs that only Windows has.
+rows='Runs/CutCaseTest.Binary/*:Encodings/CutCaseTest.Binary/*Utf8'
+rows+=':Encodings/CutCaseTest.Binary/Utf8*:Utf8Output/CutCaseTest.Binary/*'
+rows+=':Runs/IndexBinaryTest.Binary/*:IndexBinaryRuns.TwoRunsIntoOneDirectory'
+unordered='*/CutCaseTest.Binary/WildcardOverOwnFiles*'
 VANTELLE_WINE_RUN="wine $PWD/build-win/vantelle.exe" build-win-e2e/tests/vantelle_tests \
-  --gtest_filter='Runs/CutCaseTest.Binary/*:Encodings/CutCaseTest.Binary/*Utf8:Runs/IndexBinaryTest.Binary/*:IndexBinaryRuns.TwoRunsIntoOneDirectory:WineRun.*:-Runs/CutCaseTest.Binary/WildcardOverOwnFiles:Encodings/CutCaseTest.Binary/WildcardOverOwnFilesUtf8'
+  --gtest_filter="$rows:WineRun.*:-$unordered"
 
 echo "-- a real console"
 # On a terminal Wine gives the program a console, which shows wide

@@ -564,6 +564,23 @@ std::vector<CutCase> ReencodedCases() {
       if (converted && lossless) cases.push_back(row);
     }
   }
+
+  // Characters that CP932 lacks become references, in the post file, the
+  // listing and the console alike; the rest is cut as ever.
+  std::string u1 = "<hr><b>雪😀</b>　投稿者：<b>森野</b>";
+  std::string u2 = "<font>投稿日：12月24日(木)15時30分45秒</font><p>";
+  std::string u3 = "𠮷野家で café";
+  std::string title = sjis("雪") + "&#128512;";
+  cases.push_back(
+      {"Utf8CharactersOutsideCp932",
+       {"a.log"},
+       {{"a.log", join({u1, u2, u3})}},
+       {{"C2415304.TXT", join({sjis("<hr><b>雪") + "&#128512;" + sjis("</b>　投稿者：<b>森野</b>"),
+                               sjis(u2), "&#134071;" + sjis("野家で ") + "caf&#233;", ""})},
+        {"JUNK.TXT", ""},
+        {"LST.TXT", lst_line("C2415304.TXT", sjis("森野"), title)}},
+       banner() + file_header("a.log (UTF-8)") + listing("C2415304.TXT", sjis("森野"), title),
+       0});
   return cases;
 }
 
