@@ -50,9 +50,10 @@ echo "-- whole runs of vantelle.exe under Wine"
 cmake -S . -B build-win-e2e -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-win-e2e -j"$jobs" --target vantelle_tests
 # The shared rows, their UTF-8 forms and their -u forms (Wine's MLang
-# detects no EUC-JP), the index page rows, less the ones that rely on byte order (their Windows
-# counterpart is WineRun.WildcardOverOwnFilesInTheSystemsOrder), and the
-# runs that only Windows has.
+# detects no EUC-JP) and the index page rows, less the ones that rely on
+# byte order (their Windows counterpart is
+# WineRun.WildcardOverOwnFilesInTheSystemsOrder), and the runs that only
+# Windows has.
 rows='Runs/CutCaseTest.Binary/*:Encodings/CutCaseTest.Binary/*Utf8'
 rows+=':Encodings/CutCaseTest.Binary/Utf8*:Utf8Output/CutCaseTest.Binary/*'
 rows+=':Runs/IndexBinaryTest.Binary/*:IndexBinaryRuns.TwoRunsIntoOneDirectory'
