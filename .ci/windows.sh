@@ -58,8 +58,11 @@ rows='Runs/CutCaseTest.Binary/*:Encodings/CutCaseTest.Binary/*Utf8'
 rows+=':Encodings/CutCaseTest.Binary/Utf8*:Utf8Output/CutCaseTest.Binary/*'
 rows+=':Runs/IndexBinaryTest.Binary/*:IndexBinaryRuns.TwoRunsIntoOneDirectory'
 unordered='*/CutCaseTest.Binary/WildcardOverOwnFiles*'
+# Japanese directory names are bytes on POSIX and characters on Windows: the
+# index rows that link them have their Windows counterpart in WineRun.
+posix_names='Runs/IndexBinaryTest.Binary/JapaneseWriterDirectory*'
 VANTELLE_WINE_RUN="wine $PWD/build-win/vantelle.exe" build-win-e2e/tests/vantelle_tests \
-  --gtest_filter="$rows:WineRun.*:-$unordered"
+  --gtest_filter="$rows:WineRun.*:-$unordered:$posix_names"
 
 echo "-- a real console"
 # On a terminal Wine gives the program a console, which shows wide

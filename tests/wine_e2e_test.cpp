@@ -1,8 +1,8 @@
 // Whole runs of the Windows build under Wine, for what only Windows does:
 // the wildcard expanded by the program in the order of the system's
 // directory search, drives and '\' in file arguments, the month codes that
-// are separators there, and Shift-JIS directory names through the ANSI
-// calls. They run when VANTELLE_WINE_RUN names the build (see cut_case.h).
+// are separators there, Shift-JIS directory names through the ANSI calls,
+// and the index's links to them. They run when VANTELLE_WINE_RUN names the build (see cut_case.h).
 // Where a row's bytes are those of the same run with the matches named one
 // by one, the in-memory host gives them.
 #include <gtest/gtest.h>
@@ -84,6 +84,19 @@ TEST_F(WineRun, ShiftJisWriterDirectoryEndingInByte5C) {
   EXPECT_EQ(r.files["表/C0115304.TXT"], first);
   EXPECT_EQ(r.files["表/C0215304.TXT"], second + "\r\n");
   EXPECT_EQ(r.files["LST.TXT"], want.files["LST.TXT"]);
+}
+
+// The index links a Japanese writer directory by the UTF-8 form of its
+// name, as file URLs name files on Windows.
+TEST_F(WineRun, IndexLinksAJapaneseWriterDirectoryInUtf8) {
+  const FileMap inputs = {{"WRITER.LST", sjis("月影:森野\r\n")},
+                          {"a.log", post("一", "森野", "12月01日(火)15時30分45秒")}};
+  RunResult r = run_binary({"-d", "-i", "a.log"}, inputs);
+  EXPECT_EQ(r.status, 0);
+  const std::string utf8 = "%E6%9C%88%E5%BD%B1";
+  EXPECT_NE(r.files["INDEX.HTM"].find("href=\"" + utf8 + "/C0115304.TXT\""), std::string::npos);
+  EXPECT_NE(r.files["INDEX.HTM"].find("href=\"" + utf8 + "/INDEX.HTM\""), std::string::npos);
+  EXPECT_NE(r.files["月影/INDEX.HTM"].find("href=\"C0115304.TXT\""), std::string::npos);
 }
 
 }  // namespace

@@ -92,10 +92,14 @@ void append_escaped(std::string& out, std::string_view text) {
 
 namespace {
 
-// A link target: the path's bytes percent-encoded, the host's separators as
-// '/'. File names are bytes on the host, and so they reach the browser.
+// A link target: the path's bytes as the browser must ask for them,
+// percent-encoded, the host's separators as '/'.
 void append_href(std::string& out, std::string_view path, const Host& host) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  bool ascii = std::all_of(path.begin(), path.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::string url_name = ascii ? std::string() : host.url_name_of(std::string(path));
+  if (!ascii) path = url_name;
   for (char c : path) {
     if (host.is_separator(c)) {
       out += '/';

@@ -145,6 +145,10 @@ class Host {
   virtual bool rename_file(const std::string& from, const std::string& to) = 0;
   // Removes the file `path`; false when it could not be removed.
   virtual bool remove_file(const std::string& path) = 0;
+  // The bytes a browser asks the file system for to reach the file named
+  // `name`, before percent-encoding: the name's own bytes where names are
+  // bytes, its UTF-8 form where the file system holds characters.
+  virtual std::string url_name_of(const std::string& name) const { return name; }
 
   // The system's reason why the last failed open_read, open_write,
   // make_directory or find_files failed, in the host's own encoding.

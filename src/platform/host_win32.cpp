@@ -275,6 +275,20 @@ bool Win32Host::rename_file(const std::string& from, const std::string& to) {
   return false;
 }
 
+std::string Win32Host::url_name_of(const std::string& name) const {
+  // File URLs name files in UTF-8; the tool's names are in the ANSI code page.
+  if (name.empty()) return name;
+  int size = static_cast<int>(name.size());
+  std::wstring wide(name.size(), L'\0');
+  int n = ::MultiByteToWideChar(CP_ACP, 0, name.data(), size, wide.data(), size);
+  if (n <= 0) return name;
+  int m = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+  if (m <= 0) return name;
+  std::string utf8(static_cast<size_t>(m), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, utf8.data(), m, nullptr, nullptr);
+  return utf8;
+}
+
 bool Win32Host::remove_file(const std::string& path) {
   if (::DeleteFileA(path.c_str())) return true;
   last_error_ = ::GetLastError();
