@@ -14,7 +14,6 @@ namespace {
 constexpr char kListingName[] = "LST.TXT";
 constexpr char kIndexName[] = "INDEX.HTM";
 constexpr char kTempName[] = "INDEX.TMP";
-constexpr size_t kNoGroup = static_cast<size_t>(-1);
 
 // The pages are UTF-8, as this source file is. They need nothing from
 // outside: no script, no style sheet, no image; the small style only makes
