@@ -43,7 +43,7 @@ class LineReader {
 
   // The size of one read, and of one run of a file read in place.
   static constexpr size_t kBufferSize = 256 * 1024;
-  static constexpr size_t kRunSize = 4 * 1024 * 1024;
+  static constexpr size_t kRunSize = 1024 * 1024;
 
  private:
   bool fill();
@@ -52,7 +52,7 @@ class LineReader {
   void release_behind();
 
   // How far the reader moves on before it hands the bytes behind it back.
-  static constexpr size_t kReleaseStep = 2 * 1024 * 1024;
+  static constexpr size_t kReleaseStep = 1024 * 1024;
   ReadFile& file_;
   bool split_br_;
   bool in_place_;
