@@ -10,6 +10,7 @@
 #include "io/decoding_file.h"
 #include "io/encoding_detect.h"
 #include "io/recoding_file.h"
+#include "io/utf8_table_converter.h"
 #include "platform/memory_host.h"
 #include "support/sjis.h"
 
@@ -315,6 +316,33 @@ TEST(Utf8File, BytesThatDoNotConvertAreKept) {
   EXPECT_EQ(written, "あ\xFDい\x83\r\n\x83");
 }
 
+// UTF-8 finds the cut from the end; it must agree with a walk from the start
+// over every short string of bytes of each kind.
+TEST(CharBoundaries, Utf8CutFromTheEndAsFromTheStart) {
+  const unsigned char kinds[] = {0x41, 0x80, 0x9F, 0xA0, 0xBF, 0xC2, 0xDF, 0xE0,
+                                 0xE3, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+  auto walked = [](std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+      size_t n = std::max<size_t>(1, char_length(TextEncoding::kUtf8, text.substr(i)));
+      if (n > text.size() - i) return i;
+      i += n;
+    }
+    return i;
+  };
+  for (size_t length = 1; length <= 4; ++length) {
+    size_t count = 1;
+    for (size_t k = 0; k < length; ++k) count *= std::size(kinds);
+    for (size_t code = 0; code < count; ++code) {
+      std::string text = "ab";
+      for (size_t k = 0, c = code; k < length; ++k, c /= std::size(kinds)) {
+        text += static_cast<char>(kinds[c % std::size(kinds)]);
+      }
+      ASSERT_EQ(whole_chars_size(TextEncoding::kUtf8, text), walked(text)) << code;
+    }
+  }
+}
+
 TEST(CharBoundaries, WholeCharsSize) {
   EXPECT_EQ(whole_chars_size(TextEncoding::kUtf8, "a\xE3\x81"), 1u);
   EXPECT_EQ(whole_chars_size(TextEncoding::kUtf8, "a\xF0\x9F\x98"), 1u);
@@ -324,6 +352,63 @@ TEST(CharBoundaries, WholeCharsSize) {
   EXPECT_EQ(whole_chars_size(TextEncoding::kEucJp, "\x8F\xB0"), 0u);
   EXPECT_EQ(whole_chars_size(TextEncoding::kCp932, "\x82\xA0\x82"), 2u);
   EXPECT_EQ(whole_chars_size(TextEncoding::kCp932, "\xB1\x82\xA0"), 3u);
+}
+
+// The table converter against the host's own: every character of the plane,
+// in text and alone, and bytes of every kind, broken sequences among them.
+TEST(Utf8TableConverter, ConvertsAsTheHostsConverterDoes) {
+  auto slow = open_text_converter(TextEncoding::kUtf8, TextEncoding::kCp932);
+  auto fast = utf8_table_converter(open_text_converter(TextEncoding::kUtf8, TextEncoding::kCp932));
+  ASSERT_TRUE(slow && fast);
+  auto both = [&](const std::string& text) {
+    std::string a = "x", b = "x";
+    slow->convert(text, a);
+    fast->convert(text, b);
+    return std::make_pair(a, b);
+  };
+  std::string all;
+  for (uint32_t cp = 0x80; cp < 0x10000; ++cp) {
+    if (cp >= 0xD800 && cp < 0xE000) continue;
+    std::string c;
+    if (cp < 0x800) {
+      c = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+    } else {
+      c = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (cp & 0x3F))};
+    }
+    all += c;
+    if (cp % 7 == 0) all += "a";
+    auto [a, b] = both(c);
+    ASSERT_EQ(a, b) << "U+" << std::hex << cp;
+  }
+  auto [a, b] = both(all);
+  EXPECT_TRUE(a == b);
+  // Broken and cut-off sequences, surrogates, overlong forms, characters
+  // beyond the plane, between ASCII and Japanese text.
+  const std::string pieces[] = {"\xE9",
+                                "\xE9\x9B",
+                                "\x80",
+                                "\xC0\xAF",
+                                "\xED\xA0\x80",
+                                "\xE0\x80\x80",
+                                "\xF0\x9F\x98\x80",
+                                "\xFF",
+                                "\xC2",
+                                "a",
+                                "\xE3\x81\x82",
+                                "\xEF\xBD\xB1",
+                                "\r\n",
+                                "\xF4\x90\x80\x80"};
+  uint32_t x = 7;
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (int k = 0; k < 12; ++k) {
+      x = x * 1103515245 + 12345;
+      text += pieces[(x >> 16) % std::size(pieces)];
+    }
+    auto [s1, s2] = both(text);
+    ASSERT_EQ(s1, s2) << "round " << round;
+  }
 }
 
 }  // namespace

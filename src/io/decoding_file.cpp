@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/encoding_detect.h"
+#include "io/utf8_table_converter.h"
 
 namespace vantelle {
 
@@ -209,6 +210,9 @@ std::unique_ptr<ReadFile> decoding_file(std::unique_ptr<ReadFile> file, TextEnco
   std::unique_ptr<TextConverter> converter;
   if (*encoding != TextEncoding::kCp932) {
     converter = open_text_converter(*encoding, TextEncoding::kCp932);
+    if (converter && *encoding == TextEncoding::kUtf8) {
+      converter = utf8_table_converter(std::move(converter));
+    }
     // A host that cannot convert reads the bytes as they are.
     if (!converter) *encoding = TextEncoding::kCp932;
   }

@@ -58,6 +58,19 @@ size_t cp932_length(std::string_view text) {
   return in_range(trail, 0x40, 0xFC) && trail != 0x7F ? 2 : 0;
 }
 
+// UTF-8 finds its own boundaries: only a lead byte among the last three can
+// begin a character that the end cuts off. The same answer as
+// the walk of whole_chars_size.
+size_t utf8_whole_size(std::string_view text) {
+  for (size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    size_t at = text.size() - back;
+    if ((byte_at(text, at) & 0xC0) == 0x80) continue;  // a continuation byte
+    size_t n = utf8_length(text.substr(at));
+    return n > back ? at : text.size();
+  }
+  return text.size();
+}
+
 }  // namespace
 
 size_t char_length(TextEncoding encoding, std::string_view text) {
@@ -74,6 +87,7 @@ size_t char_length(TextEncoding encoding, std::string_view text) {
 }
 
 size_t whole_chars_size(TextEncoding encoding, std::string_view text) {
+  if (encoding == TextEncoding::kUtf8) return utf8_whole_size(text);
   size_t i = 0;
   while (i < text.size()) {
     size_t n = char_length(encoding, text.substr(i));
