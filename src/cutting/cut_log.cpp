@@ -1,5 +1,7 @@
 #include "cutting/cut_log.h"
 
+#include <new>
+
 #include "cutting/board_words.h"
 #include "cutting/body_lines.h"
 #include "cutting/encoding_hint.h"
@@ -173,6 +175,39 @@ void end_of_input(RunState& st) {
   if (st.out_file || st.comment_cut.hold_file) end_post(st);
 }
 
+namespace {
+
+// Cuts the lines of `reader` up to its end or an interrupt, which stops the
+// cut between lines. Returns false when a line, a header or a field could
+// not get the memory it needed: the cut stops there.
+bool cut_lines(RunState& st, LineReader& reader) {
+  try {
+    while (!reader.eof() && st.host.interrupt_signal() == 0) {
+      // Body lines go from the reader's block to the post file in one pass;
+      // the rest, and a line that runs past the block, line by line.
+      if (body_lines_writable(st)) reader.skip(write_body_lines(st, reader.block()));
+      st.line_buf = reader.next_line();
+      handle_line(st);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// end_of_input, for a cut that may have stopped for want of memory: a
+// header too large to be handled is dropped, and what is open is closed.
+void end_input(RunState& st) {
+  try {
+    end_of_input(st);
+  } catch (const std::bad_alloc&) {
+    std::string().swap(st.post_buf);
+    if (st.out_file || st.comment_cut.hold_file) end_post(st);
+  }
+}
+
+}  // namespace
+
 int cut_log_file(RunState& st) {
   st.host.print({kInputFileLabel, host_name(st.in_path)});
   std::unique_ptr<ReadFile> in_file;
@@ -183,25 +218,24 @@ int cut_log_file(RunState& st) {
   st.posts_named = 0;
   st.in_identity = in_file->identity();
   SampledFile sampled(*in_file);
-  LineReader reader(sampled, /*split_br=*/true);
-  // An interrupt stops the cut between lines; the end of the input then
-  // ends what is open.
-  while (!reader.eof() && st.host.interrupt_signal() == 0) {
-    // Body lines go from the reader's block to the post file in one pass;
-    // the rest, and a line that runs past the block, line by line.
-    if (body_lines_writable(st)) reader.skip(write_body_lines(st, reader.block()));
-    st.line_buf = reader.next_line();
-    handle_line(st);
-  }
-  if (reader.failed()) {
+  std::string read_error;
+  bool read_failed;
+  {
+    LineReader reader(sampled, /*split_br=*/true);
+    reader.set_line_limit(st.line_limit);
+    read_failed = !cut_lines(st, reader) || reader.failed();
+    if (read_failed) read_error = reader.failed() ? reader.error() : kOutOfMemory;
+  }  // a line gathered in memory goes with the reader
+  st.line_buf = {};
+  if (read_failed) {
     st.host.print({kInFileReadError});
-    report(st.host, host_name(st.in_path), reader.error());
+    report(st.host, host_name(st.in_path), read_error);
     st.file_ok = false;
   }
-  end_of_input(st);
+  end_input(st);
   // After a read error or an interrupt, that is the news; posts may lie
   // beyond it.
-  if (st.posts_named == 0 && !reader.failed() && st.host.interrupt_signal() == 0) {
+  if (st.posts_named == 0 && !read_failed && st.host.interrupt_signal() == 0) {
     report_no_post(st, sampled);
   }
 

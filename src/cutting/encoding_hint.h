@@ -22,6 +22,7 @@ class SampledFile : public ReadFile {
 
   ReadStatus read(char* buf, size_t size, size_t* got) override;
   std::string error() const override { return file_.error(); }
+  std::string identity() const override { return file_.identity(); }
   bool in_place() const override { return file_.in_place(); }
   ReadStatus read_in_place(size_t size, const char** data, size_t* got) override;
   void release_before(size_t offset) override { file_.release_before(offset); }

@@ -67,6 +67,10 @@ struct RunState {
   // replaces it.
   std::string in_identity;
 
+  // The most memory a line gathered across read blocks may take; tests set
+  // it to make a long line fail as if memory ran out.
+  size_t line_limit = SIZE_MAX;
+
   // Body lines may go from the read block to the post file in one pass;
   // tests turn this off to hold that path to cutting line by line.
   bool block_bodies = true;

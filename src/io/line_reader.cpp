@@ -1,6 +1,7 @@
 #include "io/line_reader.h"
 
 #include <cstddef>
+#include <new>
 
 #include "io/byte_scan.h"
 
@@ -135,6 +136,11 @@ std::string_view LineReader::next_line_in_place() {
   }
 }
 
+void LineReader::gather(const char* bytes, size_t n) {
+  if (n > line_limit_ || spanning_.size() > line_limit_ - n) throw std::bad_alloc();
+  spanning_.append(bytes, n);
+}
+
 std::string_view LineReader::next_line() {
   if (in_place_) return next_line_in_place();
   // `spanning_` holds the part of the line read from earlier blocks; it is
@@ -160,7 +166,7 @@ std::string_view LineReader::next_line() {
     size_t in_block = static_cast<size_t>(stop - start);
     pos_ = static_cast<size_t>(stop - buf_.data());
     if (stop == end) {
-      spanning_.append(start, in_block);
+      gather(start, in_block);
       spans = true;
       continue;
     }
@@ -170,7 +176,7 @@ std::string_view LineReader::next_line() {
     size_t drop = *stop == '>' ? 3 : 0;
     if (in_block >= drop) {
       if (!spans) return std::string_view(start, in_block - drop);
-      spanning_.append(start, in_block - drop);
+      gather(start, in_block - drop);
     } else {
       spanning_.erase(spanning_.end() - static_cast<ptrdiff_t>(drop - in_block), spanning_.end());
     }

@@ -6,6 +6,7 @@
 // back to the host as it goes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,11 @@ class LineReader {
   // The system's reason for the read error; empty without one.
   const std::string& error() const { return error_; }
 
+  // A line that runs across blocks is gathered in memory, which may run
+  // out: next_line then throws std::bad_alloc. Tests set the most a line
+  // may take, past which it throws the same.
+  void set_line_limit(size_t bytes) { line_limit_ = bytes; }
+
   // The size of one read, and of one run of a file read in place.
   static constexpr size_t kBufferSize = 256 * 1024;
   static constexpr size_t kRunSize = 1024 * 1024;
@@ -50,6 +56,7 @@ class LineReader {
   bool fill_in_place();
   std::string_view next_line_in_place();
   void release_behind();
+  void gather(const char* bytes, size_t n);
 
   // How far the reader moves on before it hands the bytes behind it back.
   static constexpr size_t kReleaseStep = 1024 * 1024;
@@ -62,6 +69,7 @@ class LineReader {
   size_t len_ = 0;
   size_t released_ = 0;   // in place: the bytes before this were handed back
   std::string spanning_;  // a line that runs across blocks, gathered here
+  size_t line_limit_ = SIZE_MAX;
   bool after_cr_ = false;
   bool eof_ = false;
   bool failed_ = false;

@@ -114,6 +114,8 @@ inline constexpr char kRefusedCodeClose[] =
     "\" refused: writer directories stay below the current directory";
 inline constexpr char kStandardOutput[] = "standard output";
 inline constexpr char kInterrupted[] = "interrupted";
+// Why the cut of an input file stopped when memory ran out.
+inline constexpr char kOutOfMemory[] = "Cannot allocate memory";
 // Why a post file that would replace the input being read is not made.
 inline constexpr char kIsTheInput[] = "is the input being read";
 

@@ -1,5 +1,7 @@
 #include "writers/writer_list.h"
 
+#include <new>
+
 #include "io/byte_text.h"
 #include "io/decoding_file.h"
 #include "io/line_reader.h"
@@ -160,11 +162,15 @@ WriterList load_writer_list(Host& host, bool* found) {
   if (!file) return list;
   LineReader reader(*file, /*split_br=*/false);
   std::string line;
-  while (!reader.eof()) {
-    reader.read_line(line);
-    // A list that cannot be read keeps the rows read before the failure.
-    if (reader.failed()) break;
-    add_row(list, line, host, name);
+  // A list that cannot be read, or not held in memory, keeps the rows read
+  // before the failure.
+  try {
+    while (!reader.eof()) {
+      reader.read_line(line);
+      if (reader.failed()) break;
+      add_row(list, line, host, name);
+    }
+  } catch (const std::bad_alloc&) {
   }
   return list;
 }
