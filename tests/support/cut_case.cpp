@@ -181,7 +181,7 @@ RunResult run_in_memory(const std::vector<std::string>& args, const FileMap& inp
 }
 
 RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs,
-                     const std::string& locale) {
+                     const std::string& locale, const std::string& env) {
   fs::path dir = fresh_dir();
   fs::path work = dir / "work";
   for (const auto& [path, data] : inputs) {
@@ -194,8 +194,8 @@ RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs
   const char* wine = wine_run();
   std::string work_name = wine ? windows_path(work) : work.string();
   std::string command = "cd " + shell_quote(work.string()) +
-                        " && LC_ALL=" + shell_quote(wine ? "ja_JP.UTF-8" : locale) + " " +
-                        (wine ? wine : VANTELLE_BIN);
+                        " && LC_ALL=" + shell_quote(wine ? "ja_JP.UTF-8" : locale) + " " + env +
+                        " " + (wine ? wine : VANTELLE_BIN);
   for (std::string arg : args) {
     if (wine) arg = windows_switches(arg);
     command += " " + shell_quote(with_work_dir(arg, work_name));

@@ -41,8 +41,9 @@ inline const std::string kWorkDir = "@WORK@";
 // holding `inputs`; the arguments are passed as they are, without shell
 // expansion. With VANTELLE_WINE_RUN set it runs the Windows build instead,
 // see windows_binary().
+// `env` goes before the binary on its command line, as NAME=value words.
 RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs,
-                     const std::string& locale = "C");
+                     const std::string& locale = "C", const std::string& env = "");
 
 // Standard error with each reason dropped (what follows the last ": " of a
 // line: the Windows build's system texts differ there) and '\' as '/'.
