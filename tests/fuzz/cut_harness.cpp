@@ -121,10 +121,23 @@ ListLoad load_list(const CutInput& input) {
   return load;
 }
 
-// True when the tool may write `path`: LST.TXT, JUNK.TXT, or a post file in
-// the current directory or a writer's one.
+// True when `path` is an index page (or the temporary file it is written
+// to) in the current directory or in one directory below it that LST.TXT
+// names, which need not be a writer code of this run.
+bool is_index_path(const std::string& path) {
+  size_t slash = path.find('/');
+  std::string_view name =
+      slash == std::string::npos ? path : std::string_view(path).substr(slash + 1);
+  if (name != "INDEX.HTM" && name != "INDEX.TMP") return false;
+  if (slash == std::string::npos) return true;
+  std::string_view dir = std::string_view(path).substr(0, slash);
+  return !dir.empty() && dir != "." && dir != "..";
+}
+
+// True when the tool may write `path`: LST.TXT, JUNK.TXT, an index page, or
+// a post file in the current directory or a writer's one.
 bool is_output_path(const std::string& path, const ListLoad& load) {
-  if (path == "LST.TXT" || path == "JUNK.TXT") return true;
+  if (path == "LST.TXT" || path == "JUNK.TXT" || is_index_path(path)) return true;
   size_t slash = path.rfind('/');
   if (slash != std::string::npos && !load.codes.count(path.substr(0, slash))) return false;
   return is_post_name(file_name(path));
