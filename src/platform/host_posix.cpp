@@ -158,10 +158,13 @@ class MappedReadFile : public ReadFile {
     ::close(fd_);
   }
 
+  // A reader that copies the bytes out never looks at them again: they are
+  // dropped from memory as it goes.
   ReadStatus read(char* buf, size_t size, size_t* got) override {
     const char* data = nullptr;
     ReadStatus status = read_in_place(size, &data, got);
     if (status == ReadStatus::kData) std::memcpy(buf, data, *got);
+    if (pos_ - released_ >= kCopiedRelease) release_before(pos_);
     return status;
   }
   bool in_place() const override { return true; }
@@ -203,6 +206,7 @@ class MappedReadFile : public ReadFile {
   }
 
  private:
+  static constexpr size_t kCopiedRelease = 1024 * 1024;
   int fd_;
   const char* map_;
   size_t length_;  // only the bytes the file held at open are read
