@@ -98,7 +98,8 @@ int finish(RunState& st, bool any_processed, bool any_failed) {
 // Writes the index pages from LST.TXT as the run leaves it.
 bool write_index(RunState& st) {
   std::vector<IndexFailure> failures;
-  if (write_index_pages(st.host, failures) == 1) return true;
+  auto made = [&st](std::string_view path) { return st.created_paths.contains(path); };
+  if (write_index_pages(st.host, failures, made) == 1) return true;
   for (const IndexFailure& failure : failures) {
     report(st.host, host_name(failure.path), host_name(failure.reason));
   }

@@ -178,8 +178,10 @@ struct Page {
 
 class IndexBuilder {
  public:
-  explicit IndexBuilder(Host& host)
-      : host_(host), from_utf8_(open_text_converter(TextEncoding::kUtf8, TextEncoding::kCp932)) {}
+  IndexBuilder(Host& host, const MadeByRun& made)
+      : host_(host),
+        made_(made),
+        from_utf8_(open_text_converter(TextEncoding::kUtf8, TextEncoding::kCp932)) {}
 
   void add_line(std::string_view line);
   int write_pages(std::vector<IndexFailure>& failures);
@@ -195,6 +197,7 @@ class IndexBuilder {
   bool write_page(const Page& page, std::vector<IndexFailure>& failures);
 
   Host& host_;
+  const MadeByRun& made_;
   ListingText text_;
   std::unique_ptr<TextConverter> from_utf8_;  // null where the host has none
   Page top_;
@@ -264,6 +267,11 @@ void IndexBuilder::add_row(Page& page, const ListingLine& read, std::string_view
 }
 
 bool IndexBuilder::file_exists(const std::string& dir, std::string_view file) {
+  // The files of this run are there; only the others need the disk.
+  if (made_ &&
+      made_(dir.empty() ? std::string(file) : dir + host_.path_separator() + std::string(file))) {
+    return true;
+  }
   auto it = names_.find(dir);
   if (it == names_.end()) {
     std::vector<std::string> names = host_.directory_names(dir);
@@ -349,8 +357,8 @@ int IndexBuilder::write_pages(std::vector<IndexFailure>& failures) {
 
 }  // namespace
 
-int write_index_pages(Host& host, std::vector<IndexFailure>& failures) {
-  IndexBuilder builder(host);
+int write_index_pages(Host& host, std::vector<IndexFailure>& failures, const MadeByRun& made) {
+  IndexBuilder builder(host, made);
   std::unique_ptr<ReadFile> listing = host.open_read(kListingName);
   if (!listing && !host.file_identity(kListingName).empty()) {
     failures.push_back({kListingName, host.last_error()});

@@ -5,6 +5,7 @@
 // half a page.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +31,14 @@ void append_escaped(std::string& out, std::string_view text);
 // "12月24日 15:30:4x"). Empty when the name is not of that form.
 std::string date_of(std::string_view file);
 
+// Tells whether the run made the file at a path (as the file system names
+// it): such a file needs no look on the disk.
+using MadeByRun = std::function<bool(std::string_view path)>;
+
 // Reads LST.TXT once and writes the pages. A missing LST.TXT gives a page
 // without rows. Returns 1, or 0 when something failed; `failures` then
 // names each failure, and each page that failed keeps its old version.
-int write_index_pages(Host& host, std::vector<IndexFailure>& failures);
+int write_index_pages(Host& host, std::vector<IndexFailure>& failures,
+                      const MadeByRun& made = nullptr);
 
 }  // namespace vantelle
