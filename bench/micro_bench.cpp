@@ -48,7 +48,7 @@ class NullFile : public WriteFile {
 // Reads files from memory and drops everything written, console included.
 class NullHost : public MemoryHost {
  public:
-  std::unique_ptr<WriteFile> open_write(const std::string&, OpenMode) override {
+  std::unique_ptr<WriteFile> open_write(const std::string&, OpenMode, bool*) override {
     return std::make_unique<NullFile>();
   }
   void console_write(std::string_view) override {}
