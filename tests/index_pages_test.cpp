@@ -168,5 +168,14 @@ TEST(IndexFailures, TheOldIndexStaysWholeAndTheRunFails) {
   }
 }
 
+// An interrupted run stops without an index: the old one stays whole, and
+// the next run's index covers what this one listed.
+TEST(IndexFailures, InterruptedRunLeavesTheOldIndex) {
+  RunResult r = run_with([](MemoryHost& h) { h.interrupt_after_writes = 1; });
+  EXPECT_EQ(r.files["INDEX.HTM"], "old index");
+  EXPECT_EQ(r.files.count("INDEX.TMP"), 0u);
+  EXPECT_EQ(r.status, 128 + 2);
+}
+
 }  // namespace
 }  // namespace vantelle::test
