@@ -71,6 +71,24 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
   return a;
 }
 
+// Writes `writes` through a stream (in whole-lines mode or not) and expects
+// the file to get all of them, in order, in writes of `file_writes` bytes.
+void expect_file_writes(const char* name, const std::vector<std::string>& writes,
+                        const std::vector<size_t>& file_writes, bool whole_lines) {
+  std::string data;
+  std::vector<size_t> sizes;
+  OutStream out(std::make_unique<RecordingFile>(data, sizes));
+  if (whole_lines) out.write_whole_lines();
+  std::string want;
+  for (const std::string& w : writes) {
+    out.write(w);
+    want += w;
+  }
+  EXPECT_TRUE(out.close()) << name;
+  EXPECT_EQ(data, want) << name;
+  EXPECT_EQ(sizes, file_writes) << name;
+}
+
 TEST(OutStreamTest, WritesReachTheFileInOrderInLargeBlocks) {
   struct Case {
     const char* name;
@@ -92,19 +110,7 @@ TEST(OutStreamTest, WritesReachTheFileInOrderInLargeBlocks) {
        pieces(16, kDirect - 1) + pieces(1, 100) + pieces(1, 4),
        {16 * (kDirect - 1), 104}},
   };
-  for (const Case& c : cases) {
-    std::string data;
-    std::vector<size_t> sizes;
-    OutStream out(std::make_unique<RecordingFile>(data, sizes));
-    std::string want;
-    for (const std::string& w : c.writes) {
-      out.write(w);
-      want += w;
-    }
-    EXPECT_TRUE(out.close()) << c.name;
-    EXPECT_EQ(data, want) << c.name;
-    EXPECT_EQ(sizes, c.file_writes) << c.name;
-  }
+  for (const Case& c : cases) expect_file_writes(c.name, c.writes, c.file_writes, false);
 }
 
 // A line of `size` bytes, its last one an LF.
@@ -137,20 +143,7 @@ TEST(OutStreamTest, WholeLinesModeWritesOnlyUpToALineEnd) {
        {10, kBuffer, kBig}},
       {"no line end at the close", {line(10), "tail"}, {14}},
   };
-  for (const Case& c : cases) {
-    std::string data;
-    std::vector<size_t> sizes;
-    OutStream out(std::make_unique<RecordingFile>(data, sizes));
-    out.write_whole_lines();
-    std::string want;
-    for (const std::string& w : c.writes) {
-      out.write(w);
-      want += w;
-    }
-    EXPECT_TRUE(out.close()) << c.name;
-    EXPECT_EQ(data, want) << c.name;
-    EXPECT_EQ(sizes, c.file_writes) << c.name;
-  }
+  for (const Case& c : cases) expect_file_writes(c.name, c.writes, c.file_writes, true);
 }
 
 TEST(OutStreamTest, DestructorClosesAndFlushes) {

@@ -66,12 +66,7 @@ bool LineReader::fill() {
     len_ = got;
     return true;
   }
-  if (status == ReadStatus::kError) {
-    failed_ = true;
-    error_ = file_.error();
-  }
-  eof_ = true;
-  return false;
+  return end_reading(status);
 }
 
 // The next run follows the block in memory: the block grows by it.
@@ -84,6 +79,11 @@ bool LineReader::fill_in_place() {
     len_ += got;
     return true;
   }
+  return end_reading(status);
+}
+
+// A read that brought nothing ends the file: at its end, or at an error.
+bool LineReader::end_reading(ReadStatus status) {
   if (status == ReadStatus::kError) {
     failed_ = true;
     error_ = file_.error();

@@ -54,6 +54,7 @@ class LineReader {
  private:
   bool fill();
   bool fill_in_place();
+  bool end_reading(ReadStatus status);
   std::string_view next_line_in_place();
   void release_behind();
   void gather(const char* bytes, size_t n);
