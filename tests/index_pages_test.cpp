@@ -9,6 +9,7 @@
 #include "driver/command_line.h"
 #include "library/listing_line.h"
 #include "platform/memory_host.h"
+#include "platform/sjis_bytes.h"
 #include "support/cut_case.h"
 #include "support/index_cases.h"
 #include "support/sjis.h"
@@ -73,6 +74,39 @@ TEST(ListingLine, TellsUtf8FromShiftJis) {
   EXPECT_EQ(text.utf8(sjis("森野")), "森野");
   EXPECT_EQ(text.utf8("森野"), "森野");
   EXPECT_EQ(text.utf8("a\x81"), "a\xEF\xBF\xBD");  // a lone lead byte
+}
+
+// Shift-JIS text is converted character by character from a table of the
+// host converter's answers: every code, alone and in one long text, and
+// codes the converter does not take, give what the converter gives.
+TEST(ListingLine, ConvertsEveryCodeAsTheHostConverterDoes) {
+  std::unique_ptr<TextConverter> host =
+      open_text_converter(TextEncoding::kCp932, TextEncoding::kUtf8);
+  if (!host) GTEST_SKIP() << "the host has no CP932 converter";
+  ListingText text;
+  std::string all_codes, all_utf8;
+  for (int lead = 0x80; lead < 0x100; ++lead) {
+    for (int trail = 0x00; trail < 0x100; ++trail) {
+      std::string code(1, static_cast<char>(lead));
+      if (is_sjis_lead(static_cast<unsigned char>(lead)))
+        code += static_cast<char>(trail);
+      else if (trail > 0)
+        break;
+      std::string want;
+      host->convert(code, want);
+      if (!is_utf8_text(want)) continue;  // kept bytes, shown as U+FFFD either way
+      ASSERT_EQ(text.utf8(code, false), want) << std::hex << lead << " " << trail;
+      if (trail >= 0x40) {
+        all_codes += code + "a";
+        all_utf8 += want + "a";
+      }
+    }
+  }
+  EXPECT_EQ(text.utf8(all_codes, false), all_utf8);
+  // A code CP932 leaves unassigned, and a lone lead byte, among others: the
+  // converter takes the whole text, its kept bytes shown as U+FFFD.
+  EXPECT_EQ(text.utf8(sjis("森") + "\x85\x40" + sjis("野"), false), "森\xEF\xBF\xBD@野");
+  EXPECT_EQ(text.utf8(sjis("森野") + "\x81", false), "森野\xEF\xBF\xBD");
 }
 
 // --- What the pages show -----------------------------------------------------

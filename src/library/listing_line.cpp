@@ -1,5 +1,7 @@
 #include "library/listing_line.h"
 
+#include "platform/sjis_bytes.h"
+
 namespace vantelle {
 
 namespace {
@@ -63,6 +65,7 @@ ListingLine foreign_line(std::string_view line, bool utf8, ListingText& text) {
 std::string ListingText::utf8(std::string_view text, bool is_utf8) {
   if (is_utf8) return std::string(text);
   std::string converted, out;
+  if (cp932_ && convert_by_table(text, out)) return out;
   if (cp932_) {
     cp932_->convert(text, converted);
   } else {
@@ -70,6 +73,65 @@ std::string ListingText::utf8(std::string_view text, bool is_utf8) {
   }
   append_valid_utf8(converted, out);
   return out;
+}
+
+void ListingText::build_table() {
+  table_.assign(256 + 65536, 0);
+  // A code goes into the table only when the converter makes one valid
+  // UTF-8 text of at most three bytes of it: anything else (a byte kept as
+  // it is, a code CP932 leaves unassigned) keeps taking the converter.
+  auto learn = [&](std::string_view code, size_t index) {
+    std::string got;
+    cp932_->convert(code, got);
+    std::string valid;
+    append_valid_utf8(got, valid);
+    if (got.empty() || got.size() > 3 || valid != got) return;
+    uint32_t entry = static_cast<uint32_t>(got.size()) << 24;
+    for (size_t i = 0; i < got.size(); ++i) {
+      entry |= static_cast<uint32_t>(static_cast<unsigned char>(got[i])) << (16 - 8 * i);
+    }
+    table_[index] = entry;
+  };
+  for (int b = 0x80; b < 0x100; ++b) {
+    if (is_sjis_lead(static_cast<unsigned char>(b))) {
+      for (int t = 0x40; t < 0x100; ++t) {
+        if (!is_sjis_trail(static_cast<unsigned char>(t))) continue;
+        const char pair[] = {static_cast<char>(b), static_cast<char>(t)};
+        learn(std::string_view(pair, 2), 256 + static_cast<size_t>(b) * 256 + t);
+      }
+    } else {
+      const char single = static_cast<char>(b);
+      learn(std::string_view(&single, 1), static_cast<size_t>(b));
+    }
+  }
+}
+
+bool ListingText::convert_by_table(std::string_view text, std::string& out) {
+  if (table_.empty()) build_table();
+  size_t start = out.size();
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    if (p[i] < 0x80) {
+      // ASCII goes through the converter unchanged: copy the run.
+      size_t run = i;
+      while (run < text.size() && p[run] < 0x80) ++run;
+      out.append(text.substr(i, run - i));
+      i = run;
+      continue;
+    }
+    bool pair = is_sjis_lead(p[i]) && i + 1 < text.size();
+    uint32_t entry = pair                 ? table_[256 + p[i] * 256 + p[i + 1]]
+                     : is_sjis_lead(p[i]) ? 0
+                                          : table_[p[i]];
+    if (entry == 0) {
+      out.resize(start);
+      return false;
+    }
+    for (uint32_t n = 0; n < entry >> 24; ++n)
+      out.push_back(static_cast<char>(entry >> (16 - 8 * n)));
+    i += pair ? 2 : 1;
+  }
+  return true;
 }
 
 std::string ListingText::utf8(std::string_view line) {

@@ -3,9 +3,11 @@
 // cut with -u, in UTF-8; a line may also be torn or come from elsewhere.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text_codec.h"
 
@@ -24,7 +26,19 @@ class ListingText {
   std::string utf8(std::string_view line);
 
  private:
+  // Converts through a table of the converter's answers, character by
+  // character: an index converts a few texts for each of up to millions of
+  // rows, and one call of the host's converter per text costs more than the
+  // rest of the row. False (and `out` unchanged) at a byte the table does
+  // not know, which the converter then takes, for the same result.
+  bool convert_by_table(std::string_view text, std::string& out);
+  void build_table();
+
   std::unique_ptr<TextConverter> cp932_;  // null where the host has none
+  // The UTF-8 form of each single byte (index b) and double-byte code (256 +
+  // lead * 256 + trail): its length in the top byte, its bytes below; 0 for
+  // one that takes the converter.
+  std::vector<uint32_t> table_;
 };
 
 struct ListingLine {
