@@ -47,8 +47,14 @@ echo "-- unit tests under Wine"
 LC_ALL=ja_JP.UTF-8 ctest --test-dir build-win --output-on-failure
 
 echo "-- whole runs of vantelle.exe under Wine"
-cmake -S . -B build-win-e2e -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-win-e2e -j"$jobs" --target vantelle_tests
+# The native tests of the main build run the rows, when .ci/run made it;
+# alone, this script makes a native build of its own.
+native=build
+if [ ! -x "$native/tests/vantelle_tests" ]; then
+  native=build-win-e2e
+  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$native" -j"$jobs" --target vantelle_tests
+fi
 # The shared rows, their UTF-8 forms and their -u forms (Wine's MLang
 # detects no EUC-JP) and the index page rows, less the ones that rely on
 # byte order (their Windows counterpart is
@@ -61,7 +67,7 @@ unordered='*/CutCaseTest.Binary/WildcardOverOwnFiles*'
 # Japanese directory names are bytes on POSIX and characters on Windows: the
 # index rows that link them have their Windows counterpart in WineRun.
 posix_names='Runs/IndexBinaryTest.Binary/JapaneseWriterDirectory*'
-VANTELLE_WINE_RUN="wine $PWD/build-win/vantelle.exe" build-win-e2e/tests/vantelle_tests \
+VANTELLE_WINE_RUN="wine $PWD/build-win/vantelle.exe" "$native/tests/vantelle_tests" \
   --gtest_filter="$rows:WineRun.*:-$unordered:$posix_names"
 
 echo "-- a real console"
