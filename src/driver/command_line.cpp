@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "cutting/cut_log.h"
+#include "io/byte_text.h"
 #include "io/messages.h"
 #include "library/index_pages.h"
 
@@ -14,35 +15,35 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// The option bit that a switch letter stands for, in either case; 0 for a
+// letter that is no switch (and for '_', which takes no suffix).
+uint16_t switch_bit(char letter) {
+  switch (ascii_fold(letter)) {
+    case 'L':
+      return OPT_LIBRARY;
+    case 'C':
+      return OPT_COMMENT_CUT;
+    case 'D':
+      return OPT_WRITER_DIRS;
+    case 'U':
+      return OPT_UTF8;
+    case 'I':
+      return OPT_INDEX;
+    default:
+      return 0;
+  }
+}
+
 void apply_switches(RunState& st, const std::string& arg) {
   for (size_t pos = 1; pos < arg.size(); ++pos) {
-    switch (arg[pos]) {
-      case 'l':
-      case 'L':
-        apply_switch(st, arg, &pos, OPT_LIBRARY);
-        break;
-      case 'c':
-      case 'C':
-        apply_switch(st, arg, &pos, OPT_COMMENT_CUT);
-        break;
-      case 'd':
-      case 'D':
-        apply_switch(st, arg, &pos, OPT_WRITER_DIRS);
-        break;
-      case 'u':
-      case 'U':
-        apply_switch(st, arg, &pos, OPT_UTF8);
-        break;
-      case 'i':
-      case 'I':
-        apply_switch(st, arg, &pos, OPT_INDEX);
-        break;
-      case '_':
-        st.opt_flags |= OPT_DEBUG;
-        break;
-      default:
-        st.host.print({kWarningOpen, host_name(std::string_view(&arg[pos], 1)), kWarningClose});
-        break;
+    if (uint16_t bit = switch_bit(arg[pos])) {
+      apply_switch(st, arg, &pos, bit);
+      continue;
+    }
+    if (arg[pos] == '_') {
+      st.opt_flags |= OPT_DEBUG;
+    } else {
+      st.host.print({kWarningOpen, host_name(std::string_view(&arg[pos], 1)), kWarningClose});
     }
   }
 }
