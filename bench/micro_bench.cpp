@@ -1,6 +1,6 @@
 // Micro-benchmarks of the hot paths, in bytes per second: line reading, the
 // text writer, body lines written straight from the read block, the header
-// parser, and a whole cut with the kernel left out (every file in memory,
+// parser, UTF-8 converted to CP932, and a whole cut with the kernel left out (every file in memory,
 // every written byte dropped).
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,7 @@
 #include "cutting/run_state.h"
 #include "cutting/write_text.h"
 #include "io/line_reader.h"
+#include "io/utf8_table_converter.h"
 #include "log_gen.h"
 #include "platform/memory_host.h"
 
@@ -153,6 +154,34 @@ void BM_ParsePostHeader(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_ParsePostHeader);
+
+// Body text in UTF-8 converted to CP932 by the table, a reader's block at a
+// time; the bytes are those of the UTF-8 text.
+void BM_ConvertUtf8(benchmark::State& state) {
+  std::unique_ptr<TextConverter> host =
+      open_text_converter(TextEncoding::kCp932, TextEncoding::kUtf8);
+  std::string utf8;
+  host->convert(body_text(true), utf8);
+  std::unique_ptr<TextConverter> slow =
+      open_text_converter(TextEncoding::kUtf8, TextEncoding::kCp932);
+  std::unique_ptr<Utf8TableConverter> table = utf8_table_converter(&slow);
+  if (!table) return state.SkipWithError("the host converter does not keep ASCII");
+  std::vector<char> out(LineReader::kBufferSize);
+  for (auto _ : state) {
+    std::string_view text = utf8;
+    while (!text.empty()) {
+      std::string_view block =
+          text.substr(0, whole_chars_size(TextEncoding::kUtf8, text.substr(0, out.size())));
+      size_t written = 0;
+      size_t took = table->convert_known(block, out.data(), &written);
+      if (took < block.size()) return state.SkipWithError("a character the table does not answer");
+      benchmark::DoNotOptimize(out.data());
+      text.remove_prefix(took);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * utf8.size()));
+}
+BENCHMARK(BM_ConvertUtf8);
 
 // A whole log cut in memory. Arg: the body bytes of a post.
 void BM_CutLog(benchmark::State& state) {

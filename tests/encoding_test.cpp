@@ -1,6 +1,6 @@
 // Tests for reading logs in other encodings: which encoding a file's first
-// block is taken for, and the stream that converts UTF-8 and EUC-JP to CP932
-// block by block.
+// block is taken for, the stream that converts UTF-8 and EUC-JP to CP932
+// block by block, and the table that converts UTF-8.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "io/recoding_file.h"
 #include "io/utf8_table_converter.h"
 #include "platform/memory_host.h"
+#include "support/scan_paths.h"
 #include "support/sjis.h"
 
 namespace vantelle {
@@ -249,6 +250,72 @@ TEST(DecodingFile, ShiftJisReadInPlaceStaysInPlaceAndOthersConvert) {
   }
 }
 
+// A file read in place, in runs of `run` bytes, that spoils the bytes it is
+// told it may drop (a reader that looks at them again shows in what it
+// reads) and keeps how far that went.
+class SpoilingInPlaceFile : public ReadFile {
+ public:
+  SpoilingInPlaceFile(std::string data, size_t run, size_t* released)
+      : data_(std::move(data)), run_(run), released_(released) {}
+  ReadStatus read(char*, size_t, size_t* got) override {
+    *got = 0;
+    return ReadStatus::kError;  // a file read in place is never copied
+  }
+  bool in_place() const override { return true; }
+  ReadStatus read_in_place(size_t size, const char** data, size_t* got) override {
+    *got = std::min({size, run_, data_.size() - pos_});
+    if (*got == 0) return ReadStatus::kEnd;
+    *data = data_.data() + pos_;
+    pos_ += *got;
+    return ReadStatus::kData;
+  }
+  void release_before(size_t offset) override {
+    for (; *released_ < std::min(offset, data_.size()); ++*released_) data_[*released_] = '\xEE';
+  }
+
+ private:
+  std::string data_;
+  size_t run_;
+  size_t* released_;
+  size_t pos_ = 0;
+};
+
+TEST(DecodingFile, Utf8ReadInPlaceConvertsAsTheHostAndDropsWhatIsBehind) {
+  // Kana and kanji, a half-width character, characters the host answers
+  // (no CP932 form, beyond the plane), broken bytes, a BOM in front.
+  const std::string unit = kUtf8Post + "ｱｲ日本語の文章😀é\xFF\xE9x" + kUtf8Unit;
+  auto host = open_text_converter(TextEncoding::kUtf8, TextEncoding::kCp932);
+  ASSERT_TRUE(host);
+  // Reads too small for a character go by the host; the long text is read
+  // past the point where the bytes behind are dropped.
+  struct Row {
+    std::string unit;
+    size_t bytes;
+    std::vector<size_t> sizes;
+  };
+  const Row rows[] = {
+      {unit, kExamineSize + 5000, {1, 3, 4, 7}},
+      {repeat(kUtf8Post, 20) + unit, 2 * 1024 * 1024 + 300000, {4096, kExamineSize}}};
+  for (const Row& row : rows) {
+    const std::string text = repeat(row.unit, row.bytes / row.unit.size());
+    std::string expected;
+    host->convert(text, expected);
+    for (size_t run : {size_t{1000}, size_t{1} << 30}) {
+      for (size_t size : row.sizes) {
+        size_t released = 0;
+        Decoded d = decode(
+            std::make_unique<SpoilingInPlaceFile>("\xEF\xBB\xBF" + text, run, &released), size);
+        EXPECT_EQ(d.encoding, TextEncoding::kUtf8);
+        EXPECT_TRUE(d.text == expected) << "run " << run << ", size " << size;
+        EXPECT_EQ(d.end, ReadStatus::kEnd);
+        if (row.bytes > 2 * 1024 * 1024) {
+          EXPECT_GE(released, 1024u * 1024) << "run " << run;
+        }
+      }
+    }
+  }
+}
+
 TEST(DecodingFile, ReadErrorComesAfterTheTextReadBeforeIt) {
   std::string post = repeat(kUtf8Post, 2);
   // Within the examined block, and after it.
@@ -355,10 +422,13 @@ TEST(CharBoundaries, WholeCharsSize) {
 }
 
 // The table converter against the host's own: every character of the plane,
-// in text and alone, and bytes of every kind, broken sequences among them.
+// in text and alone, and bytes of every kind, broken sequences among them,
+// on every path of the copy of ASCII.
 TEST(Utf8TableConverter, ConvertsAsTheHostsConverterDoes) {
   auto slow = open_text_converter(TextEncoding::kUtf8, TextEncoding::kCp932);
-  auto fast = utf8_table_converter(open_text_converter(TextEncoding::kUtf8, TextEncoding::kCp932));
+  std::unique_ptr<TextConverter> host =
+      open_text_converter(TextEncoding::kUtf8, TextEncoding::kCp932);
+  std::unique_ptr<Utf8TableConverter> fast = utf8_table_converter(&host);
   ASSERT_TRUE(slow && fast);
   auto both = [&](const std::string& text) {
     std::string a = "x", b = "x";
@@ -384,7 +454,7 @@ TEST(Utf8TableConverter, ConvertsAsTheHostsConverterDoes) {
   auto [a, b] = both(all);
   EXPECT_TRUE(a == b);
   // Broken and cut-off sequences, surrogates, overlong forms, characters
-  // beyond the plane, between ASCII and Japanese text.
+  // beyond the plane, between ASCII and Japanese text, short and long runs.
   const std::string pieces[] = {"\xE9",
                                 "\xE9\x9B",
                                 "\x80",
@@ -398,16 +468,58 @@ TEST(Utf8TableConverter, ConvertsAsTheHostsConverterDoes) {
                                 "\xE3\x81\x82",
                                 "\xEF\xBD\xB1",
                                 "\r\n",
-                                "\xF4\x90\x80\x80"};
-  uint32_t x = 7;
-  for (int round = 0; round < 2000; ++round) {
-    std::string text;
-    for (int k = 0; k < 12; ++k) {
-      x = x * 1103515245 + 12345;
-      text += pieces[(x >> 16) % std::size(pieces)];
+                                "\xF4\x90\x80\x80",
+                                "日本語の文章です",
+                                "<a href=\"http://example.jp/\">",
+                                "\xC3\xA9\xCE\xB1"};
+  for (ScanPath path : test::scan_paths()) {
+    test::ScanPathScope scope(path);
+    uint32_t x = 7;
+    for (int round = 0; round < 2000; ++round) {
+      std::string text;
+      for (int k = 0; k < 12; ++k) {
+        x = x * 1103515245 + 12345;
+        text += pieces[(x >> 16) % std::size(pieces)];
+      }
+      auto [s1, s2] = both(text);
+      ASSERT_EQ(s1, s2) << "path " << static_cast<int>(path) << ", round " << round;
     }
-    auto [s1, s2] = both(text);
-    ASSERT_EQ(s1, s2) << "round " << round;
+  }
+}
+
+// A host whose answer for one character holds a line end: the row that
+// character is in is filled one character at a time, and still right.
+class LineEndHost : public TextConverter {
+ public:
+  explicit LineEndHost(std::unique_ptr<TextConverter> host) : host_(std::move(host)) {}
+  void convert(std::string_view text, std::string& out) override {
+    for (size_t at; (at = text.find("あ")) != std::string_view::npos;) {
+      host_->convert(text.substr(0, at), out);
+      out += "\n\n";
+      text.remove_prefix(at + std::string_view("あ").size());
+    }
+    host_->convert(text, out);
+  }
+
+ private:
+  std::unique_ptr<TextConverter> host_;
+};
+
+TEST(Utf8TableConverter, RowWhoseAnswersDoNotSplitByCharacter) {
+  auto table = std::make_unique<Utf8Table>();
+  Utf8TableConverter fast(
+      std::make_unique<LineEndHost>(open_text_converter(TextEncoding::kUtf8, TextEncoding::kCp932)),
+      *table);
+  LineEndHost slow(open_text_converter(TextEncoding::kUtf8, TextEncoding::kCp932));
+  // The row of あ: U+3040 to U+307F.
+  for (uint32_t cp = 0x3040; cp < 0x3080; ++cp) {
+    std::string c = {static_cast<char>(0xE0 | (cp >> 12)),
+                     static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                     static_cast<char>(0x80 | (cp & 0x3F))};
+    std::string a, b;
+    slow.convert(c, a);
+    fast.convert(c, b);
+    EXPECT_EQ(a, b) << "U+" << std::hex << cp;
   }
 }
 

@@ -127,67 +127,124 @@ class InPlacePassThroughFile : public ReadFile {
   ReadStatus after_;
 };
 
-// A UTF-8 or EUC-JP file read as CP932. A character split across two blocks
-// waits in `tail_` for the rest of it.
+// A UTF-8 or EUC-JP file read as CP932. The bytes are taken where they lie
+// when the file is read in place, else read into a block; a character cut
+// off by the end of what is there waits for the rest of it. UTF-8 that the
+// table answers is converted straight into the reader's buffer; what the
+// host converts waits in `pending_` until it is handed out.
 class ConvertingFile : public ReadFile {
  public:
+  // `head` holds the first `size` bytes (or `in_place` points at them).
   ConvertingFile(std::unique_ptr<ReadFile> file, TextEncoding encoding,
-                 std::unique_ptr<TextConverter> converter, std::vector<char> head, size_t size,
-                 ReadStatus after)
+                 std::unique_ptr<TextConverter> converter, Utf8TableConverter* table,
+                 std::vector<char> head, const char* in_place, size_t size, ReadStatus after)
       : file_(std::move(file)),
         encoding_(encoding),
         converter_(std::move(converter)),
+        table_(table),
+        in_place_(in_place != nullptr),
         block_(std::move(head)),
+        data_(in_place ? in_place : block_.data()),
+        len_(size),
         after_(after) {
-    size_t skip = encoding == TextEncoding::kUtf8 &&
-                          std::string_view(block_.data(), size).starts_with(kUtf8Bom)
-                      ? kUtf8Bom.size()
-                      : 0;
-    take(std::string_view(block_.data() + skip, size - skip), after == ReadStatus::kData);
+    if (!in_place_) block_.resize(std::max(block_.size(), kExamineSize));
+    if (encoding == TextEncoding::kUtf8 && std::string_view(data_, len_).starts_with(kUtf8Bom)) {
+      pos_ = kUtf8Bom.size();
+    }
   }
 
   ReadStatus read(char* buf, size_t size, size_t* got) override {
     *got = 0;
-    while (out_pos_ == out_.size()) {
-      if (after_ != ReadStatus::kData) return after_;
-      size_t n = 0;
-      after_ = file_->read(block_.data(), block_.size(), &n);
-      take(std::string_view(block_.data(), n), after_ == ReadStatus::kData);
+    while (*got < size) {
+      if (pending_pos_ < pending_.size()) {
+        size_t n = std::min(size - *got, pending_.size() - pending_pos_);
+        std::memcpy(buf + *got, pending_.data() + pending_pos_, n);
+        *got += n;
+        pending_pos_ += n;
+        if (pending_pos_ == pending_.size()) {
+          pending_.clear();
+          pending_pos_ = 0;
+        }
+        continue;
+      }
+      std::string_view text = whole_chars();
+      if (text.empty()) {
+        if (*got > 0) break;
+        if (after_ != ReadStatus::kData) return after_;
+        fill();
+        continue;
+      }
+      convert(text, buf + *got, size - *got, got);
     }
-    *got = std::min(size, out_.size() - out_pos_);
-    std::memcpy(buf, out_.data() + out_pos_, *got);
-    out_pos_ += *got;
     return ReadStatus::kData;
   }
   std::string error() const override { return file_->error(); }
   std::string identity() const override { return file_->identity(); }
 
  private:
-  // Converts the whole characters of `tail_` and `bytes`; unless `more`
-  // follows, a character cut off at the end goes out as its bytes.
-  void take(std::string_view bytes, bool more) {
-    out_.clear();
-    out_pos_ = 0;
-    std::string_view text = bytes;
-    if (!tail_.empty()) {
-      tail_.append(bytes);
-      text = joined_ = std::move(tail_);
-      tail_.clear();
+  static constexpr size_t kRunSize = 1024 * 1024;
+  static constexpr size_t kReleaseStep = 1024 * 1024;
+
+  // The unread bytes that form whole characters; all of them once the file
+  // has ended.
+  std::string_view whole_chars() const {
+    std::string_view text(data_ + pos_, len_ - pos_);
+    if (after_ != ReadStatus::kData) return text;
+    return text.substr(0, whole_chars_size(encoding_, text));
+  }
+
+  // Reads on after the bytes there: in place the next run follows them,
+  // else the start of a cut-off character moves to the front of the block.
+  void fill() {
+    size_t n = 0;
+    if (in_place_) {
+      const char* run = nullptr;
+      after_ = file_->read_in_place(kRunSize, &run, &n);
+      if (after_ == ReadStatus::kData) len_ += n;
+      if (pos_ - released_ >= kReleaseStep) {
+        file_->release_before(pos_);
+        released_ = pos_;
+      }
+      return;
     }
-    size_t whole = more ? whole_chars_size(encoding_, text) : text.size();
-    converter_->convert(text.substr(0, whole), out_);
-    tail_.assign(text.substr(whole));
+    size_t rest = len_ - pos_;
+    std::memmove(block_.data(), block_.data() + pos_, rest);
+    pos_ = 0;
+    len_ = rest;
+    after_ = file_->read(block_.data() + rest, block_.size() - rest, &n);
+    if (after_ == ReadStatus::kData) len_ += n;
+  }
+
+  // Converts from the start of `text` into the `room` bytes at `out`, or
+  // into `pending_`, and moves on past what it took.
+  void convert(std::string_view text, char* out, size_t room, size_t* got) {
+    if (table_ && room >= 4) {
+      if (text.size() > room)
+        text = text.substr(0, whole_chars_size(encoding_, text.substr(0, room)));
+      size_t written = 0;
+      size_t took = table_->convert_known(text, out, &written);
+      *got += written;
+      if (took < text.size()) took += table_->convert_unknown(text.substr(took), pending_);
+      pos_ += took;
+      return;
+    }
+    converter_->convert(text, pending_);
+    pos_ += text.size();
   }
 
   std::unique_ptr<ReadFile> file_;
   TextEncoding encoding_;
   std::unique_ptr<TextConverter> converter_;
-  std::vector<char> block_;
-  ReadStatus after_;    // how the last read ended
-  std::string tail_;    // the start of a character cut off by the block's end
-  std::string joined_;  // a block with the tail of the one before in front
-  std::string out_;     // converted text not yet handed out
-  size_t out_pos_ = 0;
+  Utf8TableConverter* table_;  // converter_ when it is the table, else null
+  bool in_place_;
+  std::vector<char> block_;  // the bytes read, unless the file is read in place
+  const char* data_;         // block_, or the file's bytes from its start
+  size_t pos_ = 0;           // the first byte of data_ not converted yet
+  size_t len_;               // the bytes of data_ there
+  size_t released_ = 0;      // in place: the bytes before this were handed back
+  ReadStatus after_;         // how the last read ended
+  std::string pending_;      // converted text not yet handed out
+  size_t pending_pos_ = 0;
 };
 
 }  // namespace
@@ -208,10 +265,14 @@ std::unique_ptr<ReadFile> decoding_file(std::unique_ptr<ReadFile> file, TextEnco
   *encoding = detect_encoding(text, after == ReadStatus::kEnd,
                               [](std::string_view sample) { return guess_charset(sample); });
   std::unique_ptr<TextConverter> converter;
+  Utf8TableConverter* table = nullptr;
   if (*encoding != TextEncoding::kCp932) {
     converter = open_text_converter(*encoding, TextEncoding::kCp932);
     if (converter && *encoding == TextEncoding::kUtf8) {
-      converter = utf8_table_converter(std::move(converter));
+      if (std::unique_ptr<Utf8TableConverter> fast = utf8_table_converter(&converter)) {
+        table = fast.get();
+        converter = std::move(fast);
+      }
     }
     // A host that cannot convert reads the bytes as they are.
     if (!converter) *encoding = TextEncoding::kCp932;
@@ -222,12 +283,8 @@ std::unique_ptr<ReadFile> decoding_file(std::unique_ptr<ReadFile> file, TextEnco
   if (!converter) {
     return std::make_unique<PassThroughFile>(std::move(file), std::move(head), size, after);
   }
-  if (file->in_place()) {
-    head.assign(text.begin(), text.end());
-    head.resize(kExamineSize);
-  }
-  return std::make_unique<ConvertingFile>(std::move(file), *encoding, std::move(converter),
-                                          std::move(head), size, after);
+  return std::make_unique<ConvertingFile>(std::move(file), *encoding, std::move(converter), table,
+                                          std::move(head), in_place, size, after);
 }
 
 std::unique_ptr<ReadFile> open_decoding(Host& host, const std::string& path,

@@ -1,136 +1,207 @@
 #include "io/utf8_table_converter.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <vector>
+
+#include "io/ascii_run.h"
 
 namespace vantelle {
 
+Utf8Table::Utf8Table() {
+  // Rows that only overlong forms and surrogates reach never convert by the
+  // table.
+  for (size_t cp = 0; cp < 0x800; cp += kRow) filled_[cp / kRow] = true;
+  for (size_t cp = 0xD800; cp < 0xE000; cp += kRow) filled_[cp / kRow] = true;
+  for (size_t cp = 0; cp < 0x80; cp += kRow) filled_[(kTwoByte + cp) / kRow] = true;
+}
+
 namespace {
-
-// Per code point: 0 when the host converter must answer, a byte (1-0xFF),
-// or a lead and a trail byte (0x8100 and above).
-using Table = std::vector<uint16_t>;
-
-constexpr uint16_t kAsk = 0;
 
 std::string utf8_of(uint32_t cp) {
   std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
+  if (cp < 0x800) {
     s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
   } else {
     s += static_cast<char>(0xE0 | (cp >> 12));
     s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
   }
+  s += static_cast<char>(0x80 | (cp & 0x3F));
   return s;
 }
 
-uint16_t entry_of(const std::string& cp932) {
+uint16_t entry_of(std::string_view cp932) {
   auto b0 = static_cast<unsigned char>(cp932.empty() ? 0 : cp932[0]);
   if (cp932.size() == 1 && b0 != 0 && b0 != '&') return b0;
-  if (cp932.size() == 2 && b0 >= 0x81) {
-    return static_cast<uint16_t>(b0 << 8 | static_cast<unsigned char>(cp932[1]));
+  if (cp932.size() == 2 && b0 >= 0x81 && cp932[1] != 0) {
+    return static_cast<uint16_t>(b0 | static_cast<unsigned char>(cp932[1]) << 8);
   }
-  return kAsk;  // a reference, or something the table does not hold
+  return Utf8Table::kAsk;  // a reference, or something the table does not hold
 }
-
-// The table, from `slow`; empty when `slow` does not keep ASCII as it is.
-Table make_table(TextConverter& slow) {
-  std::string ascii, converted;
-  for (uint32_t cp = 0; cp < 0x80; ++cp) ascii += static_cast<char>(cp);
-  slow.convert(ascii, converted);
-  if (converted != ascii) return {};
-  Table table(0x10000, kAsk);
-  for (uint32_t cp = 0x80; cp < 0x10000; ++cp) {
-    if (cp >= 0xD800 && cp < 0xE000) continue;  // surrogates do not decode
-    converted.clear();
-    slow.convert(utf8_of(cp), converted);
-    table[cp] = entry_of(converted);
-  }
-  return table;
-}
-
-bool is_continuation(unsigned char b) {
-  return (b & 0xC0) == 0x80;
-}
-
-// The code point of the two- or three-byte character at `p` (at most `left`
-// bytes there) and its length; length 0 when it is none such: broken, cut
-// off, or beyond the Basic Multilingual Plane.
-size_t decode_bmp(const unsigned char* p, size_t left, uint32_t* cp) {
-  // Three bytes first: kana and kanji.
-  if (p[0] >= 0xE0 && p[0] <= 0xEF) {
-    if (left < 3 || !is_continuation(p[1]) || !is_continuation(p[2])) return 0;
-    if (p[0] == 0xE0 && p[1] < 0xA0) return 0;   // overlong
-    if (p[0] == 0xED && p[1] >= 0xA0) return 0;  // a surrogate
-    *cp = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-    return 3;
-  }
-  if (p[0] < 0xC2 || p[0] > 0xDF || left < 2 || !is_continuation(p[1])) return 0;
-  *cp = (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
-  return 2;
-}
-
-class Utf8TableConverter : public TextConverter {
- public:
-  Utf8TableConverter(std::unique_ptr<TextConverter> slow, const Table& table)
-      : slow_(std::move(slow)), table_(table) {}
-
-  void convert(std::string_view text, std::string& out) override {
-    auto p = reinterpret_cast<const unsigned char*>(text.data());
-    size_t n = text.size(), i = 0;
-    // No character of the table is longer in CP932 than in UTF-8: the room
-    // of the input's length is enough until the host converter is asked.
-    size_t w = out.size();
-    out.resize(w + n);
-    while (i < n) {
-      size_t run = i;
-      while (run < n && p[run] < 0x80) ++run;
-      std::memcpy(out.data() + w, text.data() + i, run - i);
-      w += run - i;
-      i = run;
-      while (i < n && p[i] >= 0x80) {
-        uint32_t cp = 0;
-        size_t length = decode_bmp(p + i, n - i, &cp);
-        uint16_t entry = length > 0 ? table_[cp] : kAsk;
-        if (entry == kAsk) {
-          // The host converter takes the bytes up to the next ASCII byte,
-          // which always begins a character of its own.
-          size_t end = i + 1;
-          while (end < n && p[end] >= 0x80) ++end;
-          out.resize(w);
-          slow_->convert(text.substr(i, end - i), out);
-          w = out.size();
-          out.resize(w + (n - end));
-          i = end;
-          break;
-        }
-        if (entry >= 0x100) out[w++] = static_cast<char>(entry >> 8);
-        out[w++] = static_cast<char>(entry & 0xFF);
-        i += length;
-      }
-    }
-    out.resize(w);
-  }
-
- private:
-  std::unique_ptr<TextConverter> slow_;
-  const Table& table_;
-};
 
 }  // namespace
 
-std::unique_ptr<TextConverter> utf8_table_converter(std::unique_ptr<TextConverter> slow) {
-  // Made once per run, on the first UTF-8 file; the host's conversion does
-  // not change while the tool runs.
-  static const Table* table = new Table(make_table(*slow));
-  if (table->empty()) return slow;
-  return std::make_unique<Utf8TableConverter>(std::move(slow), *table);
+// The row's characters go to `slow` in one text, each followed by a line
+// end, and each alone should the answer not split into one piece per
+// character.
+void Utf8Table::fill_row(size_t index, TextConverter& slow) {
+  size_t first = index / kRow * kRow;
+  auto first_cp = static_cast<uint32_t>(first >= kTwoByte ? first - kTwoByte : first);
+  std::string text, converted;
+  for (uint32_t k = 0; k < kRow; ++k) text += utf8_of(first_cp + k) + '\n';
+  slow.convert(text, converted);
+  std::string_view rest = converted;
+  size_t k = 0;
+  for (; k < kRow; ++k) {
+    size_t end = rest.find('\n');
+    if (end == std::string_view::npos) break;
+    entries_[first + k] = entry_of(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+  }
+  if (k < kRow || !rest.empty()) {
+    for (k = 0; k < kRow; ++k) {
+      converted.clear();
+      slow.convert(utf8_of(first_cp + k), converted);
+      entries_[first + k] = entry_of(converted);
+    }
+  }
+  filled_[index / kRow] = true;
+}
+
+Utf8TableConverter::Utf8TableConverter(std::unique_ptr<TextConverter> slow, Utf8Table& table)
+    : slow_(std::move(slow)), table_(table) {}
+
+namespace {
+
+// The bytes at `p` as one number, the first in the low byte.
+inline uint64_t load64(const unsigned char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+// Two three-byte characters, the first at the low end of `word`: zero when
+// both have the shape (a lead byte 0xE0-0xEF, two continuation bytes).
+inline uint64_t two_shapes(uint64_t word) {
+  return (word & 0xC0C0F0C0C0F0ULL) ^ 0x8080E08080E0ULL;
+}
+
+// The code point of the three-byte character at the low end of `bits`.
+inline size_t three_byte_cp(uint64_t bits) {
+  return static_cast<size_t>((bits & 0x0F) << 12 | (bits & 0x3F00) >> 2 | (bits & 0x3F0000) >> 16);
+}
+
+}  // namespace
+
+// Kana and kanji come in runs of three-byte characters that are pairs in
+// CP932. Four of them at `p` (14 bytes there) are converted at once, none
+// waiting for the one before; false, with nothing written that counts,
+// when the four are not all such. The test is a branch that is taken all
+// along a run, so the next four need not wait for these.
+inline bool Utf8TableConverter::convert_group(const uint16_t* table, const unsigned char* p,
+                                              char* out) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  uint64_t first = load64(p), second = load64(p + 6);
+  if ((two_shapes(first) | two_shapes(second)) != 0) return false;
+  uint32_t e0 = table[three_byte_cp(first)], e1 = table[three_byte_cp(first >> 24)];
+  uint32_t e2 = table[three_byte_cp(second)], e3 = table[three_byte_cp(second >> 24)];
+  // A single byte or kAsk is below 0x100: its difference wraps to the top bit.
+  if (((e0 - 0x100) | (e1 - 0x100) | (e2 - 0x100) | (e3 - 0x100)) >> 31) return false;
+  uint64_t pairs =
+      e0 | e1 << 16 | static_cast<uint64_t>(e2) << 32 | static_cast<uint64_t>(e3) << 48;
+  std::memcpy(out, &pairs, 8);
+  return true;
+}
+
+size_t Utf8TableConverter::convert_known(std::string_view text, char* out, size_t* written) {
+  auto p = reinterpret_cast<const unsigned char*>(text.data());
+  size_t n = text.size(), i = 0, w = 0;
+  const uint16_t* table = table_.entries();
+  while (i < n) {
+    unsigned b0 = p[i];
+    if (b0 < 0x80) {
+      size_t run = copy_ascii_run(text.data() + i, n - i, out + w);
+      i += run;
+      w += run;
+      continue;
+    }
+    if (n - i >= 14 && convert_group(table, p + i, out + w)) {
+      i += 12;
+      w += 8;
+      continue;
+    }
+    // The index of the character, or a break when it is not one of two or
+    // three bytes; overlong forms and surrogates land on rows of kAsk.
+    size_t index, length;
+    if ((b0 & 0xF0) == 0xE0) {
+      if (n - i < 3) break;
+      unsigned b1 = p[i + 1] ^ 0x80u, b2 = p[i + 2] ^ 0x80u;
+      if ((b1 | b2) >= 0x40) break;
+      index = (b0 & 0x0Fu) << 12 | b1 << 6 | b2;
+      length = 3;
+    } else if ((b0 & 0xE0) == 0xC0) {
+      if (n - i < 2) break;
+      unsigned b1 = p[i + 1] ^ 0x80u;
+      if (b1 >= 0x40) break;
+      index = Utf8Table::kTwoByte + ((b0 & 0x1Fu) << 6 | b1);
+      length = 2;
+    } else {
+      break;
+    }
+    uint16_t entry = table[index];
+    if (entry == Utf8Table::kAsk) {
+      if (table_.filled(index)) break;
+      table_.fill_row(index, *slow_);
+      entry = table[index];
+      if (entry == Utf8Table::kAsk) break;
+    }
+    // A branch rather than a sum: the next character need not wait for
+    // this one's entry to know where it goes.
+    out[w] = static_cast<char>(entry & 0xFF);
+    if (entry > 0xFF) [[likely]] {
+      out[w + 1] = static_cast<char>(entry >> 8);
+      w += 2;
+    } else {
+      w += 1;
+    }
+    i += length;
+  }
+  *written = w;
+  return i;
+}
+
+size_t Utf8TableConverter::convert_unknown(std::string_view text, std::string& out) {
+  size_t end = 1;
+  while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) ++end;
+  slow_->convert(text.substr(0, end), out);
+  return end;
+}
+
+void Utf8TableConverter::convert(std::string_view text, std::string& out) {
+  while (!text.empty()) {
+    size_t at = out.size();
+    out.resize(at + text.size());
+    size_t written = 0;
+    size_t took = convert_known(text, out.data() + at, &written);
+    out.resize(at + written);
+    text.remove_prefix(took);
+    if (!text.empty()) text.remove_prefix(convert_unknown(text, out));
+  }
+}
+
+std::unique_ptr<Utf8TableConverter> utf8_table_converter(std::unique_ptr<TextConverter>* slow) {
+  // Looked at once per run, on the first UTF-8 file; the host's conversion
+  // does not change while the tool runs.
+  static const bool keeps_ascii = [&] {
+    std::string ascii, converted;
+    for (int c = 0; c < 0x80; ++c) ascii += static_cast<char>(c);
+    (*slow)->convert(ascii, converted);
+    return converted == ascii;
+  }();
+  if (!keeps_ascii) return nullptr;
+  static auto* table = new Utf8Table;
+  return std::make_unique<Utf8TableConverter>(std::move(*slow), *table);
 }
 
 }  // namespace vantelle

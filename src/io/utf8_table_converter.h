@@ -1,19 +1,75 @@
 // UTF-8 to CP932 at the speed of a table: ASCII is copied as it stands and
 // every other character of the Basic Multilingual Plane is looked up in a
-// table made once, from the host's converter. Whatever the table cannot
-// answer (bytes that do not decode, characters beyond the plane or without
-// a CP932 form) goes to the host's converter, so the result is always the
-// host converter's own.
+// table filled from the host's converter, a row of 64 characters at a time
+// when one of them is first met. Whatever the table cannot answer (bytes
+// that do not decode, characters beyond the plane or without a CP932 form)
+// goes to the host's converter, so the result is always the host
+// converter's own.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/text_codec.h"
 
 namespace vantelle {
 
-// `slow` converts UTF-8 to CP932; the result converts the same text to the
-// same bytes, faster. `slow` itself is returned when its ASCII is not ASCII.
-std::unique_ptr<TextConverter> utf8_table_converter(std::unique_ptr<TextConverter> slow);
+// Per character: kAsk when the host converter must answer, else the CP932
+// bytes in the order they are written (the first in the low byte) and a
+// zero high byte for a single one. A character of three bytes has its code
+// point as its index, one of two bytes kTwoByte more; a row is the
+// characters that share all but the last byte, filled on first use. The
+// converters of a run share one.
+class Utf8Table {
+ public:
+  static constexpr uint16_t kAsk = 0;
+  static constexpr size_t kTwoByte = 0x10000;
+  static constexpr size_t kRow = 64;
+
+  Utf8Table();
+
+  // Filling a row changes the entries where they are.
+  const uint16_t* entries() const { return entries_; }
+  bool filled(size_t index) const { return filled_[index / kRow]; }
+  // Asks `slow` for the entries of the row of `index`.
+  void fill_row(size_t index, TextConverter& slow);
+
+ private:
+  static constexpr size_t kSize = kTwoByte + 0x800;
+  uint16_t entries_[kSize] = {};
+  bool filled_[kSize / kRow] = {};
+};
+
+class Utf8TableConverter : public TextConverter {
+ public:
+  // `slow` converts UTF-8 to CP932 and keeps ASCII as it is.
+  Utf8TableConverter(std::unique_ptr<TextConverter> slow, Utf8Table& table);
+
+  // Converts the characters at the start of `text` that the table answers
+  // into `out`, which has room for text.size() bytes (no such character is
+  // longer in CP932), and stops before the first one it does not answer.
+  // Returns the bytes of `text` taken; *written gets the bytes written.
+  size_t convert_known(std::string_view text, char* out, size_t* written);
+  // Appends the host's conversion of the bytes at the start of `text` up to
+  // the next ASCII byte (which always begins a character of its own) to
+  // `out`. Returns the bytes of `text` taken.
+  size_t convert_unknown(std::string_view text, std::string& out);
+
+  void convert(std::string_view text, std::string& out) override;
+
+ private:
+  static bool convert_group(const uint16_t* table, const unsigned char* p, char* out);
+
+  std::unique_ptr<TextConverter> slow_;
+  Utf8Table& table_;
+};
+
+// `*slow` converts UTF-8 to CP932; the result converts the same text to the
+// same bytes, faster, through the run's table, and owns `*slow`. Null (and
+// `*slow` left as it is) when its ASCII is not ASCII.
+std::unique_ptr<Utf8TableConverter> utf8_table_converter(std::unique_ptr<TextConverter>* slow);
 
 }  // namespace vantelle
