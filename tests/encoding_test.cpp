@@ -470,6 +470,8 @@ TEST(Utf8TableConverter, ConvertsAsTheHostsConverterDoes) {
                                 "\r\n",
                                 "\xF4\x90\x80\x80",
                                 "日本語の文章です",
+                                "9,800円",
+                                "7月15日",
                                 "<a href=\"http://example.jp/\">",
                                 "\xC3\xA9\xCE\xB1"};
   for (ScanPath path : test::scan_paths()) {
