@@ -119,56 +119,71 @@ size_t Utf8TableConverter::convert_known(std::string_view text, char* out, size_
   size_t n = text.size(), i = 0, w = 0;
   const uint16_t* table = table_.entries();
   while (i < n) {
-    unsigned b0 = p[i];
-    if (b0 < 0x80) {
+    if (p[i] < 0x80) {
       size_t run = copy_ascii_run(text.data() + i, n - i, out + w);
       i += run;
       w += run;
       continue;
     }
-    if (n - i >= 14 && convert_group(table, p + i, out + w)) {
+    while (n - i >= 14 && convert_group(table, p + i, out + w)) {
       i += 12;
       w += 8;
-      continue;
     }
-    // The index of the character, or a break when it is not one of two or
-    // three bytes; overlong forms and surrogates land on rows of kAsk.
-    size_t index, length;
-    if ((b0 & 0xF0) == 0xE0) {
-      if (n - i < 3) break;
-      unsigned b1 = p[i + 1] ^ 0x80u, b2 = p[i + 2] ^ 0x80u;
-      if ((b1 | b2) >= 0x40) break;
-      index = (b0 & 0x0Fu) << 12 | b1 << 6 | b2;
-      length = 3;
-    } else if ((b0 & 0xE0) == 0xC0) {
-      if (n - i < 2) break;
-      unsigned b1 = p[i + 1] ^ 0x80u;
-      if (b1 >= 0x40) break;
-      index = Utf8Table::kTwoByte + ((b0 & 0x1Fu) << 6 | b1);
-      length = 2;
-    } else {
-      break;
+    // The end of the run, or what broke a group, one character at a time:
+    // at most four, then groups again.
+    for (int k = 0; k < 4 && i < n && p[i] >= 0x80; ++k) {
+      size_t length = convert_one(p + i, n - i, out + w, &w);
+      if (length == 0) {
+        *written = w;
+        return i;
+      }
+      i += length;
     }
-    uint16_t entry = table[index];
-    if (entry == Utf8Table::kAsk) {
-      if (table_.filled(index)) break;
-      table_.fill_row(index, *slow_);
-      entry = table[index];
-      if (entry == Utf8Table::kAsk) break;
-    }
-    // A branch rather than a sum: the next character need not wait for
-    // this one's entry to know where it goes.
-    out[w] = static_cast<char>(entry & 0xFF);
-    if (entry > 0xFF) [[likely]] {
-      out[w + 1] = static_cast<char>(entry >> 8);
-      w += 2;
-    } else {
-      w += 1;
-    }
-    i += length;
   }
   *written = w;
   return i;
+}
+
+// The character at `p` (`left` bytes there) into `out`; *w grows by the
+// bytes written. Returns the bytes taken, 0 when the table does not answer.
+inline size_t Utf8TableConverter::convert_one(const unsigned char* p, size_t left, char* out,
+                                              size_t* w) {
+  // The index of the character, or none when it is not one of two or three
+  // bytes; overlong forms and surrogates land on rows of kAsk.
+  unsigned b0 = p[0];
+  size_t index, length;
+  if ((b0 & 0xF0) == 0xE0) {
+    if (left < 3) return 0;
+    unsigned b1 = p[1] ^ 0x80u, b2 = p[2] ^ 0x80u;
+    if ((b1 | b2) >= 0x40) return 0;
+    index = (b0 & 0x0Fu) << 12 | b1 << 6 | b2;
+    length = 3;
+  } else if ((b0 & 0xE0) == 0xC0) {
+    if (left < 2) return 0;
+    unsigned b1 = p[1] ^ 0x80u;
+    if (b1 >= 0x40) return 0;
+    index = Utf8Table::kTwoByte + ((b0 & 0x1Fu) << 6 | b1);
+    length = 2;
+  } else {
+    return 0;
+  }
+  uint16_t entry = table_.entries()[index];
+  if (entry == Utf8Table::kAsk) {
+    if (table_.filled(index)) return 0;
+    table_.fill_row(index, *slow_);
+    entry = table_.entries()[index];
+    if (entry == Utf8Table::kAsk) return 0;
+  }
+  // A branch rather than a sum: the next character need not wait for this
+  // one's entry to know where it goes.
+  out[0] = static_cast<char>(entry & 0xFF);
+  if (entry > 0xFF) [[likely]] {
+    out[1] = static_cast<char>(entry >> 8);
+    *w += 2;
+  } else {
+    *w += 1;
+  }
+  return length;
 }
 
 size_t Utf8TableConverter::convert_unknown(std::string_view text, std::string& out) {

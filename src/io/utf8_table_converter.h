@@ -61,6 +61,7 @@ class Utf8TableConverter : public TextConverter {
   void convert(std::string_view text, std::string& out) override;
 
  private:
+  size_t convert_one(const unsigned char* p, size_t left, char* out, size_t* w);
   static bool convert_group(const uint16_t* table, const unsigned char* p, char* out);
 
   std::unique_ptr<TextConverter> slow_;
