@@ -2,19 +2,29 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "io/ascii_run.h"
 
 namespace vantelle {
 
-Utf8Table::Utf8Table() {
+Utf8Table::Utf8Table() : entries_(static_cast<uint16_t*>(std::calloc(kSize, sizeof(uint16_t)))) {
+  if (!entries_) throw std::bad_alloc();
   // Rows that only overlong forms and surrogates reach never convert by the
-  // table.
-  for (size_t cp = 0; cp < 0x800; cp += kRow) filled_[cp / kRow] = true;
-  for (size_t cp = 0xD800; cp < 0xE000; cp += kRow) filled_[cp / kRow] = true;
-  for (size_t cp = 0; cp < 0x80; cp += kRow) filled_[(kTwoByte + cp) / kRow] = true;
+  // table: the three-byte forms below U+0800 and of U+D800 to U+DFFF, and
+  // the two-byte forms below U+0080.
+  for (size_t second = 0; second < 0x40; ++second) {
+    if (second < 0x20) filled_[three_byte_index(0x0, second, 0) / kRow] = true;
+    if (second >= 0x20) filled_[three_byte_index(0xD, second, 0) / kRow] = true;
+  }
+  for (size_t lead = 0; lead < 2; ++lead) filled_[two_byte_index(lead, 0) / kRow] = true;
+}
+
+Utf8Table::~Utf8Table() {
+  std::free(entries_);
 }
 
 namespace {
@@ -47,7 +57,12 @@ uint16_t entry_of(std::string_view cp932) {
 // character.
 void Utf8Table::fill_row(size_t index, TextConverter& slow) {
   size_t first = index / kRow * kRow;
-  auto first_cp = static_cast<uint32_t>(first >= kTwoByte ? first - kTwoByte : first);
+  uint32_t first_cp;
+  if (first >= kTwoByte) {
+    first_cp = static_cast<uint32_t>(first - kTwoByte);
+  } else {
+    first_cp = static_cast<uint32_t>((first >> 16) << 12 | ((first >> 8) & 0x3F) << 6);
+  }
   std::string text, converted;
   for (uint32_t k = 0; k < kRow; ++k) text += utf8_of(first_cp + k) + '\n';
   slow.convert(text, converted);
@@ -87,9 +102,21 @@ inline uint64_t two_shapes(uint64_t word) {
   return (word & 0xC0C0F0C0C0F0ULL) ^ 0x8080E08080E0ULL;
 }
 
-// The code point of the three-byte character at the low end of `bits`.
-inline size_t three_byte_cp(uint64_t bits) {
-  return static_cast<size_t>((bits & 0x0F) << 12 | (bits & 0x3F00) >> 2 | (bits & 0x3F0000) >> 16);
+// The bytes at `p` with the first in the high byte.
+inline uint64_t load64_high_first(const unsigned char* p) {
+#if defined(__GNUC__)
+  return __builtin_bswap64(load64(p));
+#else
+  uint64_t word = 0;
+  for (int k = 0; k < 8; ++k) word = word << 8 | p[k];
+  return word;
+#endif
+}
+
+// The table index of the three-byte character whose lead byte is bits
+// 16-23 of `bits` (and its continuation bytes the two bytes below).
+inline size_t three_byte_index_at(uint64_t bits) {
+  return static_cast<size_t>(bits & 0x0F3F3F);
 }
 
 }  // namespace
@@ -104,8 +131,10 @@ inline bool Utf8TableConverter::convert_group(const uint16_t* table, const unsig
   if constexpr (std::endian::native != std::endian::little) return false;
   uint64_t first = load64(p), second = load64(p + 6);
   if ((two_shapes(first) | two_shapes(second)) != 0) return false;
-  uint32_t e0 = table[three_byte_cp(first)], e1 = table[three_byte_cp(first >> 24)];
-  uint32_t e2 = table[three_byte_cp(second)], e3 = table[three_byte_cp(second >> 24)];
+  uint64_t high = load64_high_first(p), high2 = load64_high_first(p + 6);
+  uint32_t e0 = table[three_byte_index_at(high >> 40)], e1 = table[three_byte_index_at(high >> 16)];
+  uint32_t e2 = table[three_byte_index_at(high2 >> 40)],
+           e3 = table[three_byte_index_at(high2 >> 16)];
   // A single byte or kAsk is below 0x100: its difference wraps to the top bit.
   if (((e0 - 0x100) | (e1 - 0x100) | (e2 - 0x100) | (e3 - 0x100)) >> 31) return false;
   uint64_t pairs =
@@ -156,13 +185,13 @@ inline size_t Utf8TableConverter::convert_one(const unsigned char* p, size_t lef
     if (left < 3) return 0;
     unsigned b1 = p[1] ^ 0x80u, b2 = p[2] ^ 0x80u;
     if ((b1 | b2) >= 0x40) return 0;
-    index = (b0 & 0x0Fu) << 12 | b1 << 6 | b2;
+    index = Utf8Table::three_byte_index(b0 & 0x0Fu, b1, b2);
     length = 3;
   } else if ((b0 & 0xE0) == 0xC0) {
     if (left < 2) return 0;
     unsigned b1 = p[1] ^ 0x80u;
     if (b1 >= 0x40) return 0;
-    index = Utf8Table::kTwoByte + ((b0 & 0x1Fu) << 6 | b1);
+    index = Utf8Table::two_byte_index(b0 & 0x1Fu, b1);
     length = 2;
   } else {
     return 0;

@@ -19,17 +19,33 @@ namespace vantelle {
 
 // Per character: kAsk when the host converter must answer, else the CP932
 // bytes in the order they are written (the first in the low byte) and a
-// zero high byte for a single one. A character of three bytes has its code
-// point as its index, one of two bytes kTwoByte more; a row is the
-// characters that share all but the last byte, filled on first use. The
-// converters of a run share one.
+// zero high byte for a single one. The index of a character is made of its
+// bytes with their marks taken off: the lead byte's low four bits, then six
+// bits of each continuation byte in a byte of their own (for three bytes),
+// so that a few shifts find it; kTwoByte more for two bytes. A row is the
+// characters that share all but the last byte, 64 entries side by side,
+// filled on first use. Only the rows in use take memory. The converters of
+// a run share one.
 class Utf8Table {
  public:
   static constexpr uint16_t kAsk = 0;
-  static constexpr size_t kTwoByte = 0x10000;
+  static constexpr size_t kTwoByte = size_t{1} << 20;
   static constexpr size_t kRow = 64;
 
   Utf8Table();
+  ~Utf8Table();
+  Utf8Table(const Utf8Table&) = delete;
+  Utf8Table& operator=(const Utf8Table&) = delete;
+
+  // The index of a character of three bytes whose bits, marks taken off,
+  // are `lead` (4), `second` and `third` (6 each); of two bytes, `lead` (5)
+  // and `second` (6).
+  static size_t three_byte_index(size_t lead, size_t second, size_t third) {
+    return lead << 16 | second << 8 | third;
+  }
+  static size_t two_byte_index(size_t lead, size_t second) {
+    return kTwoByte + (lead << 6 | second);
+  }
 
   // Filling a row changes the entries where they are.
   const uint16_t* entries() const { return entries_; }
@@ -39,7 +55,7 @@ class Utf8Table {
 
  private:
   static constexpr size_t kSize = kTwoByte + 0x800;
-  uint16_t entries_[kSize] = {};
+  uint16_t* entries_;  // kSize of them, zero until written
   bool filled_[kSize / kRow] = {};
 };
 
