@@ -294,7 +294,7 @@ TEST(DecodingFile, Utf8ReadInPlaceConvertsAsTheHostAndDropsWhatIsBehind) {
     std::vector<size_t> sizes;
   };
   const Row rows[] = {
-      {unit, kExamineSize + 5000, {1, 3, 4, 7}},
+      {unit, kExamineSize + 5000, {1, 3, 7, 100}},
       {repeat(kUtf8Post, 20) + unit, 2 * 1024 * 1024 + 300000, {4096, kExamineSize}}};
   for (const Row& row : rows) {
     const std::string text = repeat(row.unit, row.bytes / row.unit.size());

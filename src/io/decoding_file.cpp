@@ -174,6 +174,8 @@ class ConvertingFile : public ReadFile {
         fill();
         continue;
       }
+      // What is left of a buffer nearly full waits for the next read.
+      if (*got > 0 && size - *got < kSmallRoom) break;
       convert(text, buf + *got, size - *got, got);
     }
     return ReadStatus::kData;
@@ -183,6 +185,7 @@ class ConvertingFile : public ReadFile {
 
  private:
   static constexpr size_t kRunSize = 1024 * 1024;
+  static constexpr size_t kSmallRoom = 64;
   static constexpr size_t kReleaseStep = 1024 * 1024;
 
   // The unread bytes that form whole characters; all of them once the file
@@ -218,18 +221,27 @@ class ConvertingFile : public ReadFile {
   // Converts from the start of `text` into the `room` bytes at `out`, or
   // into `pending_`, and moves on past what it took.
   void convert(std::string_view text, char* out, size_t room, size_t* got) {
-    if (table_ && room >= 4) {
-      if (text.size() > room)
-        text = text.substr(0, whole_chars_size(encoding_, text.substr(0, room)));
-      size_t written = 0;
-      size_t took = table_->convert_known(text, out, &written);
-      *got += written;
-      if (took < text.size()) took += table_->convert_unknown(text.substr(took), pending_);
-      pos_ += took;
+    if (!table_) {
+      converter_->convert(text, pending_);
+      pos_ += text.size();
       return;
     }
-    converter_->convert(text, pending_);
-    pos_ += text.size();
+    // Room too small to be worth a call goes to `pending_`, a few
+    // characters of it.
+    bool small = room < kSmallRoom;
+    size_t most = small ? kSmallRoom : room;
+    if (text.size() > most)
+      text = text.substr(0, whole_chars_size(encoding_, text.substr(0, most)));
+    if (small) {
+      table_->convert(text, pending_);
+      pos_ += text.size();
+      return;
+    }
+    size_t written = 0;
+    size_t took = table_->convert_known(text, out, &written);
+    *got += written;
+    if (took < text.size()) took += table_->convert_unknown(text.substr(took), pending_);
+    pos_ += took;
   }
 
   std::unique_ptr<ReadFile> file_;
