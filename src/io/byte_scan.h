@@ -182,7 +182,94 @@ inline void block_masks(const char* p, size_t blocks, uint64_t* masks) {
   for (size_t i = 0; i < blocks; ++i) masks[i] = block_mask_by_bytes<Bytes...>(p + i * 64);
 }
 
+// One bit for each byte of `word` that equals `b`, in byte order: an exact
+// test (unlike has_byte) gathered into the low 8 bits.
+inline uint64_t byte_bits(uint64_t word, unsigned char b) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+  uint64_t x = word ^ (kOnes * b);
+  uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);  // high bit of each zero byte
+  return ((zero >> 7) * 0x0102040810204080ULL) >> 56;
+}
+
+// byte_masks, tested 8 bytes at a time.
+template <char... Bytes>
+inline void byte_masks_by_words(const char* p, size_t blocks, uint64_t* masks) {
+  constexpr unsigned char kBytes[] = {static_cast<unsigned char>(Bytes)...};
+  constexpr size_t kCount = sizeof...(Bytes);
+  for (size_t i = 0; i < blocks; ++i, p += 64, masks += kCount) {
+    uint64_t words[8];
+    std::memcpy(words, p, 64);
+    if constexpr (std::endian::native == std::endian::big) {
+      for (uint64_t& w : words) w = __builtin_bswap64(w);  // byte order is bit order
+    }
+    for (size_t k = 0; k < kCount; ++k) {
+      uint64_t mask = 0;
+      for (int j = 0; j < 8; ++j) mask |= byte_bits(words[j], kBytes[k]) << (8 * j);
+      masks[k] = mask;
+    }
+  }
+}
+
+#ifdef VANTELLE_SSE2
+template <char... Bytes>
+inline void byte_masks_sse2(const char* p, size_t blocks, uint64_t* masks) {
+  constexpr char kBytes[] = {Bytes...};
+  constexpr size_t kCount = sizeof...(Bytes);
+  for (size_t i = 0; i < blocks; ++i, p += 64, masks += kCount) {
+    __m128i b[4];
+    for (int j = 0; j < 4; ++j)
+      b[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
+    for (size_t k = 0; k < kCount; ++k) {
+      __m128i c = _mm_set1_epi8(kBytes[k]);
+      uint64_t mask = 0;
+      for (int j = 0; j < 4; ++j) {
+        mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b[j], c)))}
+                << (16 * j);
+      }
+      masks[k] = mask;
+    }
+  }
+}
+#endif
+
+#ifdef VANTELLE_AVX2
+template <char... Bytes>
+__attribute__((target("avx2"))) void byte_masks_avx2(const char* p, size_t blocks,
+                                                     uint64_t* masks) {
+  constexpr char kBytes[] = {Bytes...};
+  constexpr size_t kCount = sizeof...(Bytes);
+  for (size_t i = 0; i < blocks; ++i, p += 64, masks += kCount) {
+    __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    for (size_t k = 0; k < kCount; ++k) {
+      __m256i c = _mm256_set1_epi8(kBytes[k]);
+      masks[k] = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, c)))} |
+                 uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, c)))}
+                     << 32;
+    }
+  }
+}
+#endif
+
 }  // namespace scan_detail
+
+// One mask per byte of `Bytes` for each of the `blocks` blocks of 64 bytes
+// at `p`: masks[i * sizeof...(Bytes) + k] has a bit for each byte of block i
+// that equals the k-th of `Bytes`.
+template <char... Bytes>
+inline void byte_masks(const char* p, size_t blocks, uint64_t* masks) {
+#ifdef VANTELLE_AVX2
+  if (g_scan_path == ScanPath::kAvx2)
+    return scan_detail::byte_masks_avx2<Bytes...>(p, blocks, masks);
+#endif
+#ifdef VANTELLE_SSE2
+  if (g_scan_path != ScanPath::kPortable) {
+    return scan_detail::byte_masks_sse2<Bytes...>(p, blocks, masks);
+  }
+#endif
+  scan_detail::byte_masks_by_words<Bytes...>(p, blocks, masks);
+}
 
 // The first byte in [p, end) that equals one of `Bytes`, or `end`.
 template <char... Bytes>

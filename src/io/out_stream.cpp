@@ -50,6 +50,16 @@ void OutStream::write_through(std::string_view bytes) {
   room_ = kBufferSize - used_;
 }
 
+char* OutStream::reserve_slow(size_t size) {
+  if (failed_ || !file_ || size > kBufferSize / 2) return nullptr;
+  if (whole_lines_) {
+    flush_lines();
+  } else {
+    flush();
+  }
+  return size <= room_ ? buf_.get() + used_ : nullptr;
+}
+
 void OutStream::fail() {
   if (!failed_) error_ = file_->error();
   failed_ = true;

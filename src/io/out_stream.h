@@ -45,6 +45,20 @@ class OutStream {
     write(text);
     write(tail);
   }
+  // Room for `size` bytes at the end of the buffer, flushed first when it
+  // lacks that room, for the caller to fill and then commit(); null when
+  // the buffer cannot give that much (a long text, a failed stream), and
+  // write() is to take the text instead. Writing into the buffer spares a
+  // copy and a call per piece on the hottest path.
+  char* reserve(size_t size) {
+    if (size <= room_) return buf_.get() + used_;
+    return reserve_slow(size);
+  }
+  // Takes the first `size` bytes of the room reserve() gave.
+  void commit(size_t size) {
+    used_ += size;
+    room_ -= size;
+  }
   // From now on the stream writes to the file only up to a line end (LF):
   // each write holds whole lines, so that two programs appending to one
   // file never tear a line. A line longer than the buffer is written in
@@ -61,6 +75,7 @@ class OutStream {
 
  private:
   void write_through(std::string_view bytes);
+  char* reserve_slow(size_t size);
   void write_lines(std::string_view bytes);
   void flush();
   void fail();
