@@ -120,6 +120,15 @@ size_t BodyLineWriter::write() {
   for (size_t window = 0; window < blocks; window += kWindow) {
     size_t count = blocks - window < kWindow ? blocks - window : kWindow;
     const char* first = begin_ + window * kBlock;
+#if defined(__GNUC__)
+    // The file's pages come from memory, not the cache: ask for those two
+    // windows on early, across the page ends where the processor's own
+    // prefetching stops.
+    for (size_t b = 0; b < kWindow; ++b) {
+      size_t ahead = (window + 2 * kWindow + b) * kBlock;
+      if (ahead < size_) __builtin_prefetch(begin_ + ahead);
+    }
+#endif
     scan_detail::block_masks<'\r', '\n', '>', '<', '&', ';'>(first, count, masks);
     for (size_t i = 0; i < count; ++i) {
       const char* base = first + i * kBlock;
