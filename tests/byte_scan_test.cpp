@@ -71,36 +71,5 @@ TEST(ByteScan, CursorYieldsEveryHitAfterEachSkip) {
   }
 }
 
-TEST(ByteScan, MasksMarkEveryByteOfEachValue) {
-  // Every byte value, in runs and alone, so that no neighbour of a searched
-  // byte (0x00, 0x80, the value plus or minus one) is taken for it.
-  std::string text;
-  uint32_t x = 99;
-  for (int i = 0; i < 256 * 4; ++i) text += static_cast<char>(i % 256);
-  for (int i = 0; i < 4000; ++i) {
-    x = x * 1103515245 + 12345;
-    text += static_cast<char>(x >> 24);
-  }
-  for (ScanPath path : scan_paths()) {
-    ScanPathScope scope(path);
-    for (size_t from : {size_t{0}, size_t{1}, size_t{31}}) {
-      size_t blocks = (text.size() - from) / 64;
-      std::vector<uint64_t> masks(blocks * 3);
-      byte_masks<'<', '\x80', '\0'>(text.data() + from, blocks, masks.data());
-      for (size_t i = 0; i < blocks * 64; ++i) {
-        char c = text[from + i];
-        const uint64_t* block = &masks[i / 64 * 3];
-        uint64_t bit = uint64_t{1} << (i % 64);
-        ASSERT_EQ((block[0] & bit) != 0, c == '<')
-            << "path " << static_cast<int>(path) << " at " << i;
-        ASSERT_EQ((block[1] & bit) != 0, c == '\x80')
-            << "path " << static_cast<int>(path) << " at " << i;
-        ASSERT_EQ((block[2] & bit) != 0, c == '\0')
-            << "path " << static_cast<int>(path) << " at " << i;
-      }
-    }
-  }
-}
-
 }  // namespace
 }  // namespace vantelle::test

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,17 +72,25 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
   return a;
 }
 
-// Writes `writes` through a stream (in whole-lines mode or not) and expects
-// the file to get all of them, in order, in writes of `file_writes` bytes.
+// Writes `writes` through a stream (in whole-lines mode or not), each with
+// write() or, with `in_room`, filled into room the stream gives (write()
+// where it gives none), and expects the file to get all of them, in order,
+// in writes of `file_writes` bytes.
 void expect_file_writes(const char* name, const std::vector<std::string>& writes,
-                        const std::vector<size_t>& file_writes, bool whole_lines) {
+                        const std::vector<size_t>& file_writes, bool whole_lines,
+                        bool in_room = false) {
   std::string data;
   std::vector<size_t> sizes;
   OutStream out(std::make_unique<RecordingFile>(data, sizes));
   if (whole_lines) out.write_whole_lines();
   std::string want;
   for (const std::string& w : writes) {
-    out.write(w);
+    if (char* room = in_room ? out.reserve(w.size()) : nullptr) {
+      std::memcpy(room, w.data(), w.size());
+      out.commit(w.size());
+    } else {
+      out.write(w);
+    }
     want += w;
   }
   EXPECT_TRUE(out.close()) << name;
@@ -144,6 +153,39 @@ TEST(OutStreamTest, WholeLinesModeWritesOnlyUpToALineEnd) {
       {"no line end at the close", {line(10), "tail"}, {14}},
   };
   for (const Case& c : cases) expect_file_writes(c.name, c.writes, c.file_writes, true);
+}
+
+TEST(OutStreamTest, TextFilledIntoTheBufferReachesTheFileAsWritesWould) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> writes;
+    std::vector<size_t> file_writes;
+    bool whole_lines;
+  };
+  const size_t kHalf = kBuffer / 2;
+  const Case cases[] = {
+      {"pieces that fit", {"ab", "", "cd\r\n"}, {6}, false},
+      {"the buffer fills exactly", pieces(32, kBuffer / 32) + pieces(1, 1), {kBuffer, 1}, false},
+      // Room that is not left is made by sending the buffer, for up to half
+      // of it; a larger piece is written.
+      {"the room left is too small",
+       {std::string(kBuffer - 100, 'a'), std::string(kHalf, 'b')},
+       {kBuffer - 100, kHalf},
+       false},
+      {"a piece past half the buffer",
+       {std::string(kBuffer - 100, 'a'), std::string(kHalf + 1, 'c')},
+       {kBuffer - 100, kHalf + 1},
+       false},
+      // Room that is not there in whole-lines mode sends the whole lines
+      // buffered; the part of a line after them waits.
+      {"the line that does not fit waits",
+       {line(kHalf), line(kHalf - 10), "abc", line(20)},
+       {kBuffer - 10, 3 + 20},
+       true},
+  };
+  for (const Case& c : cases) {
+    expect_file_writes(c.name, c.writes, c.file_writes, c.whole_lines, /*in_room=*/true);
+  }
 }
 
 TEST(OutStreamTest, DestructorClosesAndFlushes) {
