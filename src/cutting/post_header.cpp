@@ -190,6 +190,7 @@ int open_post_file(RunState& st) {
   std::string path = st.host.file_name_of(dir) + name;
 
   // Most post files are new: one open makes them, with no lookup.
+  st.created_paths.prefetch(path);
   bool exists = false;
   Existing found = Existing::kNone;
   auto file = open_output(st, path, OpenMode::kCreateNew, &exists);
