@@ -122,25 +122,32 @@ inline size_t three_byte_index_at(uint64_t bits) {
 }  // namespace
 
 // Kana and kanji come in runs of three-byte characters that are pairs in
-// CP932. Four of them at `p` (14 bytes there) are converted at once, none
-// waiting for the one before; false, with nothing written that counts,
-// when the four are not all such. The test is a branch that is taken all
-// along a run, so the next four need not wait for these.
-inline bool Utf8TableConverter::convert_group(const uint16_t* table, const unsigned char* p,
-                                              char* out) {
-  if constexpr (std::endian::native != std::endian::little) return false;
+// CP932. Four characters at `p` (14 bytes there) are looked at at once and
+// eight bytes written to `out`: two for each of the leading characters that
+// are such pairs. Returns how many those are: all four inside a run, which
+// the caller takes as a branch so that the next four need not wait for
+// these; at the run's end, the rest of it in one step.
+inline size_t Utf8TableConverter::convert_group(const uint16_t* table, const unsigned char* p,
+                                                char* out) {
+  if constexpr (std::endian::native != std::endian::little) return 0;
   uint64_t first = load64(p), second = load64(p + 6);
-  if ((two_shapes(first) | two_shapes(second)) != 0) return false;
+  uint64_t shapes = two_shapes(first), shapes2 = two_shapes(second);
   uint64_t high = load64_high_first(p), high2 = load64_high_first(p + 6);
   uint32_t e0 = table[three_byte_index_at(high >> 40)], e1 = table[three_byte_index_at(high >> 16)];
   uint32_t e2 = table[three_byte_index_at(high2 >> 40)],
            e3 = table[three_byte_index_at(high2 >> 16)];
-  // A single byte or kAsk is below 0x100: its difference wraps to the top bit.
-  if (((e0 - 0x100) | (e1 - 0x100) | (e2 - 0x100) | (e3 - 0x100)) >> 31) return false;
   uint64_t pairs =
       e0 | e1 << 16 | static_cast<uint64_t>(e2) << 32 | static_cast<uint64_t>(e3) << 48;
   std::memcpy(out, &pairs, 8);
-  return true;
+  // A single byte or kAsk is below 0x100: its difference wraps to the top bit.
+  if ((shapes | shapes2) == 0 &&
+      (((e0 - 0x100) | (e1 - 0x100) | (e2 - 0x100) | (e3 - 0x100)) >> 31) == 0) [[likely]] {
+    return 4;
+  }
+  unsigned good =
+      ((shapes & 0xFFFFFF) == 0 && e0 > 0xFF) | ((shapes >> 24) == 0 && e1 > 0xFF) << 1 |
+      ((shapes2 & 0xFFFFFF) == 0 && e2 > 0xFF) << 2 | ((shapes2 >> 24) == 0 && e3 > 0xFF) << 3;
+  return static_cast<size_t>(std::countr_one(good));
 }
 
 size_t Utf8TableConverter::convert_known(std::string_view text, char* out, size_t* written) {
@@ -154,9 +161,16 @@ size_t Utf8TableConverter::convert_known(std::string_view text, char* out, size_
       w += run;
       continue;
     }
-    while (n - i >= 14 && convert_group(table, p + i, out + w)) {
-      i += 12;
-      w += 8;
+    while (n - i >= 14) {
+      size_t chars = convert_group(table, p + i, out + w);
+      if (chars == 4) [[likely]] {
+        i += 12;
+        w += 8;
+        continue;
+      }
+      i += 3 * chars;
+      w += 2 * chars;
+      break;
     }
     // The end of the run, or what broke a group, one character at a time:
     // at most four, then groups again.

@@ -78,7 +78,7 @@ class Utf8TableConverter : public TextConverter {
 
  private:
   size_t convert_one(const unsigned char* p, size_t left, char* out, size_t* w);
-  static bool convert_group(const uint16_t* table, const unsigned char* p, char* out);
+  static size_t convert_group(const uint16_t* table, const unsigned char* p, char* out);
 
   std::unique_ptr<TextConverter> slow_;
   Utf8Table& table_;
