@@ -489,6 +489,42 @@ TEST(Utf8TableConverter, ConvertsAsTheHostsConverterDoes) {
   }
 }
 
+// Texts of every length up to a few groups, each in a buffer of its exact
+// size and converted into one of its exact size: with the address sanitizer
+// on, a byte read or written past either shows; the result is the host's.
+TEST(Utf8TableConverter, KeepsWithinTheTextAndTheRoomGiven) {
+  auto slow = open_text_converter(TextEncoding::kUtf8, TextEncoding::kCp932);
+  std::unique_ptr<TextConverter> host =
+      open_text_converter(TextEncoding::kUtf8, TextEncoding::kCp932);
+  std::unique_ptr<Utf8TableConverter> fast = utf8_table_converter(&host);
+  ASSERT_TRUE(slow && fast);
+  const std::string sources[] = {repeat("日本語の文章です", 8), repeat("ab", 40),
+                                 repeat("<br>山に登りました", 5), repeat("é", 40)};
+  for (ScanPath path : test::scan_paths()) {
+    test::ScanPathScope scope(path);
+    for (const std::string& source : sources) {
+      for (size_t from = 0; from < 3; ++from) {
+        for (size_t size = 0; from + size <= std::min<size_t>(source.size(), 64); ++size) {
+          auto text = std::make_unique<char[]>(size);
+          auto out = std::make_unique<char[]>(size);
+          source.copy(text.get(), size, from);
+          std::string_view rest(text.get(), size);
+          std::string got, want;
+          while (!rest.empty()) {
+            size_t written = 0;
+            size_t took = fast->convert_known(rest, out.get(), &written);
+            got.append(out.get(), written);
+            rest.remove_prefix(took);
+            if (!rest.empty()) rest.remove_prefix(fast->convert_unknown(rest, got));
+          }
+          slow->convert(source.substr(from, size), want);
+          ASSERT_EQ(got, want) << "from " << from << ", size " << size;
+        }
+      }
+    }
+  }
+}
+
 // A host whose answer for one character holds a line end: the row that
 // character is in is filled one character at a time, and still right.
 class LineEndHost : public TextConverter {

@@ -113,6 +113,12 @@ inline uint64_t load64_high_first(const unsigned char* p) {
 #endif
 }
 
+// Writes the low two bytes of `entry` at `out`, the low byte first.
+inline void store16(char* out, uint32_t entry) {
+  auto bytes = static_cast<uint16_t>(entry);
+  std::memcpy(out, &bytes, 2);
+}
+
 // The table index of the three-byte character whose lead byte is bits
 // 16-23 of `bits` (and its continuation bytes the two bytes below).
 inline size_t three_byte_index_at(uint64_t bits) {
@@ -136,9 +142,10 @@ inline size_t Utf8TableConverter::convert_group(const uint16_t* table, const uns
   uint32_t e0 = table[three_byte_index_at(high >> 40)], e1 = table[three_byte_index_at(high >> 16)];
   uint32_t e2 = table[three_byte_index_at(high2 >> 40)],
            e3 = table[three_byte_index_at(high2 >> 16)];
-  uint64_t pairs =
-      e0 | e1 << 16 | static_cast<uint64_t>(e2) << 32 | static_cast<uint64_t>(e3) << 48;
-  std::memcpy(out, &pairs, 8);
+  store16(out, e0);
+  store16(out + 2, e1);
+  store16(out + 4, e2);
+  store16(out + 6, e3);
   // A single byte or kAsk is below 0x100: its difference wraps to the top bit.
   if ((shapes | shapes2) == 0 &&
       (((e0 - 0x100) | (e1 - 0x100) | (e2 - 0x100) | (e3 - 0x100)) >> 31) == 0) [[likely]] {
@@ -154,6 +161,7 @@ size_t Utf8TableConverter::convert_known(std::string_view text, char* out, size_
   auto p = reinterpret_cast<const unsigned char*>(text.data());
   size_t n = text.size(), i = 0, w = 0;
   const uint16_t* table = table_.entries();
+  size_t group_end = n > 13 ? n - 13 : 0;  // a group reads 14 bytes
   while (i < n) {
     if (p[i] < 0x80) {
       size_t run = copy_ascii_run(text.data() + i, n - i, out + w);
@@ -161,7 +169,7 @@ size_t Utf8TableConverter::convert_known(std::string_view text, char* out, size_
       w += run;
       continue;
     }
-    while (n - i >= 14) {
+    while (i < group_end) {
       size_t chars = convert_group(table, p + i, out + w);
       if (chars == 4) [[likely]] {
         i += 12;
