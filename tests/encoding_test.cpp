@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "cutting/run_state.h"
+#include "driver/command_line.h"
 #include "io/decoding_file.h"
 #include "io/encoding_detect.h"
 #include "io/recoding_file.h"
 #include "io/utf8_table_converter.h"
+#include "log_gen.h"
 #include "platform/memory_host.h"
 #include "support/scan_paths.h"
 #include "support/sjis.h"
@@ -330,6 +333,37 @@ TEST(DecodingFile, ReadErrorComesAfterTheTextReadBeforeIt) {
   Decoded d = decode(std::make_unique<ChunkFile>(sjis_data, 4096, ReadStatus::kError));
   EXPECT_TRUE(d.text == sjis_data);
   EXPECT_EQ(d.end, ReadStatus::kError);
+}
+
+// A generated log and its UTF-8 form, with posts long enough that lines
+// cross the reader's blocks and the bytes behind it are dropped on the way:
+// read as a stream or in place, in small runs or whole, the UTF-8 form cuts
+// into the same files as the Shift-JIS one.
+TEST(Utf8Logs, CutIntoTheFilesOfTheirShiftJisTwins) {
+  bench::LogGenerator gen(11, 6);
+  std::string log;
+  gen.append_preamble(log);
+  for (int i = 0; i < 6; ++i) gen.append_post(400000, log);
+  gen.append_trailer(log);
+  auto to_utf8 = open_text_converter(TextEncoding::kCp932, TextEncoding::kUtf8);
+  ASSERT_TRUE(to_utf8);
+  std::string utf8;
+  to_utf8->convert(log, utf8);
+  auto cut = [](const std::string& text, size_t in_place_run) {
+    MemoryHost host;
+    host.in_place_run = in_place_run;
+    host.files["a.log"] = text;
+    RunState st(host);
+    run_vantelle(st, {"vantelle", "a.log"});
+    host.files.erase("a.log");
+    return host.files;
+  };
+  const auto twin = cut(log, 0);
+  ASSERT_EQ(twin.size(), 6u + 2);  // the posts, LST.TXT and JUNK.TXT
+  ASSERT_EQ(twin.count("JUNK.TXT"), 1u);
+  for (size_t run : {size_t{0}, size_t{4093}, size_t{1} << 30}) {
+    EXPECT_TRUE(cut(utf8, run) == twin) << "run " << run;
+  }
 }
 
 // Keeps what is written to it.
