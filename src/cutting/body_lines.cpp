@@ -86,28 +86,21 @@ inline uint64_t bits_from(size_t from) {
   return from < 64 ? ~uint64_t{0} << from : 0;
 }
 
-// "<br>" at `p`, with its letters in either case, in one comparison.
-inline bool is_br(const char* p) {
-  static constexpr char kBr[4] = {'<', 'b', 'r', '>'};
+// True when the 4 bytes at `p` are `tag` ("<br>", "<hr>": its two letters
+// in lower case), the letters in either case, in one comparison.
+inline bool is_tag(const char* p, const char (&tag)[5]) {
   static constexpr char kFold[4] = {0, 0x20, 0x20, 0};
-  uint32_t head, br, fold;
+  uint32_t head, want, fold;
   std::memcpy(&head, p, 4);
-  std::memcpy(&br, kBr, 4);
+  std::memcpy(&want, tag, 4);
   std::memcpy(&fold, kFold, 4);
-  return (head | fold) == br;
+  return (head | fold) == want;
 }
 
 // True when a line that begins at `line` is one to write here: enough of
 // it is in the block to see that it does not begin with "<hr>".
 bool BodyLineWriter::takes_line(const char* line) const {
-  if (static_cast<size_t>(begin_ + size_ - line) < 4) return false;
-  static constexpr char kRule[4] = {'<', 'h', 'r', '>'};
-  static constexpr char kFold[4] = {0, 0x20, 0x20, 0};
-  uint32_t head, rule, fold;
-  std::memcpy(&head, line, 4);
-  std::memcpy(&rule, kRule, 4);
-  std::memcpy(&fold, kFold, 4);
-  return (head | fold) != rule;
+  return static_cast<size_t>(begin_ + size_ - line) >= 4 && !is_tag(line, "<hr>");
 }
 
 size_t BodyLineWriter::write() {
@@ -160,7 +153,7 @@ int BodyLineWriter::step(const char* q) {
       return 1;
     case '<':
       // A "<br>" ends the line, whatever it stands in.
-      if (is_br(q)) return 4;
+      if (is_tag(q, "<br>")) return 4;
       if (state_ == State::kText) state_ = State::kTag;
       return 0;
     case '>':
