@@ -455,14 +455,28 @@ TEST(CharBoundaries, WholeCharsSize) {
   EXPECT_EQ(whole_chars_size(TextEncoding::kCp932, "\xB1\x82\xA0"), 3u);
 }
 
+// The host's converter from UTF-8, and the table converter over another
+// of them, to hold the two to each other.
+struct HostAndTable {
+  std::unique_ptr<TextConverter> host;
+  std::unique_ptr<Utf8TableConverter> table;
+};
+
+HostAndTable host_and_table() {
+  std::unique_ptr<TextConverter> slow =
+      open_text_converter(TextEncoding::kUtf8, TextEncoding::kCp932);
+  HostAndTable both{open_text_converter(TextEncoding::kUtf8, TextEncoding::kCp932), nullptr};
+  both.table = utf8_table_converter(&slow);
+  return both;
+}
+
 // The table converter against the host's own: every character of the plane,
 // in text and alone, and bytes of every kind, broken sequences among them,
 // on every path of the copy of ASCII.
 TEST(Utf8TableConverter, ConvertsAsTheHostsConverterDoes) {
-  auto slow = open_text_converter(TextEncoding::kUtf8, TextEncoding::kCp932);
-  std::unique_ptr<TextConverter> host =
-      open_text_converter(TextEncoding::kUtf8, TextEncoding::kCp932);
-  std::unique_ptr<Utf8TableConverter> fast = utf8_table_converter(&host);
+  HostAndTable converters = host_and_table();
+  const std::unique_ptr<TextConverter>& slow = converters.host;
+  const std::unique_ptr<Utf8TableConverter>& fast = converters.table;
   ASSERT_TRUE(slow && fast);
   auto both = [&](const std::string& text) {
     std::string a = "x", b = "x";
@@ -527,10 +541,9 @@ TEST(Utf8TableConverter, ConvertsAsTheHostsConverterDoes) {
 // size and converted into one of its exact size: with the address sanitizer
 // on, a byte read or written past either shows; the result is the host's.
 TEST(Utf8TableConverter, KeepsWithinTheTextAndTheRoomGiven) {
-  auto slow = open_text_converter(TextEncoding::kUtf8, TextEncoding::kCp932);
-  std::unique_ptr<TextConverter> host =
-      open_text_converter(TextEncoding::kUtf8, TextEncoding::kCp932);
-  std::unique_ptr<Utf8TableConverter> fast = utf8_table_converter(&host);
+  HostAndTable converters = host_and_table();
+  const std::unique_ptr<TextConverter>& slow = converters.host;
+  const std::unique_ptr<Utf8TableConverter>& fast = converters.table;
   ASSERT_TRUE(slow && fast);
   const std::string sources[] = {repeat("日本語の文章です", 8), repeat("ab", 40),
                                  repeat("<br>山に登りました", 5), repeat("é", 40)};
