@@ -134,6 +134,17 @@ bool is_index_path(const std::string& path) {
   return !dir.empty() && dir != "." && dir != "..";
 }
 
+// The index pages (and their temporary files) of either run.
+std::set<std::string> index_paths(const CutOutcome& a, const CutOutcome& b) {
+  std::set<std::string> paths;
+  for (const CutOutcome* o : {&a, &b}) {
+    for (const auto& [path, data] : o->files) {
+      if (is_index_path(path)) paths.insert(path);
+    }
+  }
+  return paths;
+}
+
 // True when the tool may write `path`: LST.TXT, JUNK.TXT, an index page, or
 // a post file in the current directory or a writer's one.
 bool is_output_path(const std::string& path, const ListLoad& load) {
@@ -267,6 +278,19 @@ std::string check_fault(const CutInput& input, const CutOutcome& clean, const Cu
   std::string message = fault_message(call, faulty);
   size_t before = count_lines(clean.console, message);
   size_t after = count_lines(faulty.console, message);
+  if (after != before + 1 && faulty.fault_reading && faulty.fault_path == "LST.TXT") {
+    // The index pages read the listing after the cut: a failure there is
+    // named on standard error, no index page is written, and the cut is
+    // as it was.
+    const char* named = "vantelle: LST.TXT: ";
+    if (count_lines(faulty.errors, named) != count_lines(clean.errors, named) + 1) {
+      return what + " while the index was made was not named on standard error once";
+    }
+    for (const auto& [path, data] : faulty.files) {
+      if (is_index_path(path)) return "an index page was made from half a listing";
+    }
+    return check_other_files(clean, faulty, index_paths(clean, faulty));
+  }
   if (after != before + 1) {
     return what + " gave " + std::to_string(after - std::min(after, before)) + " more lines " +
            shown(message);
