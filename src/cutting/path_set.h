@@ -58,14 +58,9 @@ class BasicPathSet {
   template <class F>
   void for_each(F f) const {
     for (size_t at = 0; at < bytes_.size();) {
-      size_t n = 0;
-      for (int shift = 0;; shift += 7) {
-        unsigned char b = static_cast<unsigned char>(bytes_[at++]);
-        n |= static_cast<size_t>(b & 0x7f) << shift;
-        if (b < 0x80) break;
-      }
-      f(std::string_view(bytes_).substr(at, n));
-      at += n;
+      std::string_view path = entry_at(at);
+      f(path);
+      at = static_cast<size_t>(path.data() + path.size() - bytes_.data());
     }
   }
 
@@ -104,8 +99,8 @@ class BasicPathSet {
     for (; n >= 0x80; n >>= 7) bytes_.push_back(static_cast<char>(0x80 | (n & 0x7f)));
     bytes_.push_back(static_cast<char>(n));
   }
-  std::string_view entry(uint64_t slot) const {
-    size_t at = static_cast<size_t>((slot & kOffsetMask) - 1);
+  // The entry that begins at `at` in bytes_.
+  std::string_view entry_at(size_t at) const {
     size_t n = 0;
     for (int shift = 0;; shift += 7) {
       unsigned char b = static_cast<unsigned char>(bytes_[at++]);
@@ -113,6 +108,9 @@ class BasicPathSet {
       if (b < 0x80) break;
     }
     return std::string_view(bytes_).substr(at, n);
+  }
+  std::string_view entry(uint64_t slot) const {
+    return entry_at(static_cast<size_t>((slot & kOffsetMask) - 1));
   }
 
   void grow() {
