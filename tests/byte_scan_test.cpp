@@ -1,6 +1,6 @@
 // The byte scans on every path this build and processor have (portable,
 // SSE2, AVX2), each held to a byte-by-byte search: at every start and
-// length, and through a cursor that skips ahead as the cutting loop does.
+// length, and block by block as the body-line writer takes them.
 #include "io/byte_scan.h"
 
 #include <gtest/gtest.h>
@@ -42,31 +42,21 @@ TEST(ByteScan, FindsTheFirstByteAtEveryStartAndLength) {
   }
 }
 
-TEST(ByteScan, CursorYieldsEveryHitAfterEachSkip) {
-  const std::string text = sample(20000);
+TEST(ByteScan, BlockMasksMarkEveryByteSought) {
+  const std::string text = sample(64 * 40 + 7);
   for (ScanPath path : scan_paths()) {
     ScanPathScope scope(path);
-    for (size_t size : {size_t{0}, size_t{63}, size_t{64}, size_t{65}, size_t{5000}, text.size()}) {
-      // Skips ahead after every fifth hit, by up to 300 bytes: within the
-      // block, into a later block of the window, and past the window.
-      ByteCursor<'<', '&', '\r'> cursor(text.data(), size);
-      auto first_hit = [&](size_t from) {
-        while (from < size && text[from] != '<' && text[from] != '&' && text[from] != '\r') ++from;
-        return from;
-      };
-      size_t at = 0, hits = 0;
-      while (const char* q = cursor.next()) {
-        ASSERT_EQ(static_cast<size_t>(q - text.data()), first_hit(at))
-            << "path " << static_cast<int>(path) << " size " << size;
-        at = static_cast<size_t>(q - text.data()) + 1;
-        if (++hits % 5 == 0) {
-          at += hits % 300;
-          cursor.skip_to(text.data() + at);
-        }
+    // From every start within a block, so that no path leans on alignment.
+    for (size_t from = 0; from < 64; ++from) {
+      const size_t blocks = (text.size() - from) / 64;
+      std::vector<uint64_t> masks(blocks);
+      scan_detail::block_masks<'<', '&', '\r'>(text.data() + from, blocks, masks.data());
+      for (size_t i = 0; i < blocks * 64; ++i) {
+        char c = text[from + i];
+        bool want = c == '<' || c == '&' || c == '\r';
+        ASSERT_EQ((masks[i / 64] >> (i % 64) & 1) != 0, want)
+            << "path " << static_cast<int>(path) << " from " << from << " at " << i;
       }
-      // Only the bytes after the last whole block may hold hits not yielded.
-      EXPECT_GE(first_hit(at) + 63, size) << "path " << static_cast<int>(path) << " size " << size;
-      EXPECT_GE(hits, size / 100);
     }
   }
 }

@@ -5,7 +5,6 @@
 // and skips the text between.
 #pragma once
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -200,74 +199,5 @@ inline const char* find_first_byte(const char* p, const char* end) {
 #endif
   return scan_detail::find_first_byte_by_words<Bytes...>(p, end);
 }
-
-// Yields, in order, the bytes that equal one of `Bytes` in the whole blocks
-// of 64 among the `size` bytes at `begin`. It tests a window of blocks at a
-// time and hands out their hits one by one, so text with many such bytes
-// costs little more than text with few; a block holds about a line of board
-// text. Windows grow from a few blocks, for callers that stop early.
-template <char... Bytes>
-class ByteCursor {
- public:
-  static constexpr size_t kBlock = 64;
-
-  ByteCursor(const char* begin, size_t size)
-      : begin_(begin), limit_(size >= kBlock ? size - kBlock + 1 : 0) {}
-
-  // The next such byte, or null after the last.
-  const char* next() {
-    while (mask_ == 0) {
-      if (block_ + 1 < blocks_) {
-        mask_ = masks_[++block_];
-      } else if (!scan_window(window_ + blocks_ * kBlock)) {
-        return nullptr;
-      }
-    }
-    size_t at = window_ + block_ * kBlock + static_cast<size_t>(std::countr_zero(mask_));
-    mask_ &= mask_ - 1;
-    return begin_ + at;
-  }
-
-  // Drops the hits before `p`, which is not before the last hit handed out.
-  void skip_to(const char* p) {
-    size_t offset = static_cast<size_t>(p - begin_);
-    if (offset < window_ + blocks_ * kBlock) {
-      size_t block = (offset - window_) / kBlock;
-      if (block != block_) mask_ = masks_[block_ = block];
-      mask_ &= ~uint64_t{0} << ((offset - window_) % kBlock);
-    } else {
-      window_ = offset;  // the next window starts at `p`
-      blocks_ = 0;
-      block_ = 0;
-      mask_ = 0;
-    }
-  }
-
- private:
-  static constexpr size_t kMaxWindow = 64;
-
-  // Tests the blocks of the window at `offset`; false when no whole block
-  // starts there.
-  bool scan_window(size_t offset) {
-    if (offset >= limit_) return false;
-    size_t blocks = std::min(want_, (limit_ - 1 - offset) / kBlock + 1);
-    scan_detail::block_masks<Bytes...>(begin_ + offset, blocks, masks_);
-    want_ = std::min(want_ * 2, kMaxWindow);
-    window_ = offset;
-    blocks_ = blocks;
-    block_ = 0;
-    mask_ = masks_[0];
-    return true;
-  }
-
-  const char* begin_;
-  size_t limit_;       // a whole block can start before this
-  size_t window_ = 0;  // where the window of tested blocks starts
-  size_t blocks_ = 0;  // the blocks in the window
-  size_t block_ = 0;   // the block that mask_ stands for
-  uint64_t mask_ = 0;  // one bit for each hit in that block not handed out yet
-  size_t want_ = 4;    // the blocks to test in the next window
-  uint64_t masks_[kMaxWindow];
-};
 
 }  // namespace vantelle
