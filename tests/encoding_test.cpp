@@ -537,6 +537,35 @@ TEST(Utf8TableConverter, ConvertsAsTheHostsConverterDoes) {
   }
 }
 
+// A character that breaks off at each of its bytes, at each place of a
+// group of four and after a run of ASCII: the groups stop before it and
+// the host answers for it, on every path.
+TEST(Utf8TableConverter, BrokenCharacterAtEachPlaceOfAGroup) {
+  HostAndTable converters = host_and_table();
+  ASSERT_TRUE(converters.host && converters.table);
+  const std::string whole = "語";
+  for (ScanPath path : test::scan_paths()) {
+    test::ScanPathScope scope(path);
+    for (size_t before = 0; before < 8; ++before) {
+      for (size_t at = 0; at < whole.size(); ++at) {
+        for (char bad : {'a', '\xC2', '\xE3'}) {
+          std::string broken = whole;
+          broken[at] = bad;
+          for (const char* lead : {"", "<i>"}) {
+            std::string text = lead + repeat("日", before) + broken + repeat("本", 8);
+            std::string want, got;
+            converters.host->convert(text, want);
+            converters.table->convert(text, got);
+            ASSERT_EQ(got, want) << "path " << static_cast<int>(path) << ", " << before
+                                 << " before, byte " << at << " is " << int{bad} << ", lead '"
+                                 << lead << "'";
+          }
+        }
+      }
+    }
+  }
+}
+
 // Texts of every length up to a few groups, each in a buffer of its exact
 // size and converted into one of its exact size: with the address sanitizer
 // on, a byte read or written past either shows; the result is the host's.

@@ -157,11 +157,67 @@ inline size_t Utf8TableConverter::convert_group(const uint16_t* table, const uns
   return static_cast<size_t>(std::countr_one(good));
 }
 
-size_t Utf8TableConverter::convert_known(std::string_view text, char* out, size_t* written) {
+#ifdef VANTELLE_AVX2
+namespace {
+
+// The bytes of a 32-bit lane, the first in the low byte.
+constexpr int lane(unsigned b0, unsigned b1, unsigned b2, unsigned b3) {
+  return static_cast<int>(b0 | b1 << 8 | b2 << 16 | b3 << 24);
+}
+
+}  // namespace
+
+// convert_group with a byte shuffle, which puts each character's bytes in a
+// lane of their own, the lead byte highest: one comparison tests the four
+// shapes and a mask makes the four table indexes, half the instructions of
+// the word form. Reads 16 bytes at `p`.
+__attribute__((target("avx2"))) inline size_t convert_group_avx2(const uint16_t* table,
+                                                                 const unsigned char* p,
+                                                                 char* out) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i marks = _mm_setr_epi32(lane(0xF0, 0xC0, 0xC0, 0xF0), lane(0xC0, 0xC0, 0xF0, 0xC0),
+                                       lane(0xC0, 0xF0, 0xC0, 0xC0), 0);
+  const __m128i shapes = _mm_setr_epi32(lane(0xE0, 0x80, 0x80, 0xE0), lane(0x80, 0x80, 0xE0, 0x80),
+                                        lane(0x80, 0xE0, 0x80, 0x80), 0);
+  // A bit for each byte that has the shape of its place; the last four are
+  // always set.
+  auto shaped =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, marks), shapes)));
+  const __m128i order = _mm_setr_epi32(lane(2, 1, 0, 0x80), lane(5, 4, 3, 0x80),
+                                       lane(8, 7, 6, 0x80), lane(11, 10, 9, 0x80));
+  const __m128i index = _mm_and_si128(_mm_shuffle_epi8(v, order), _mm_set1_epi32(0x0F3F3F));
+  auto low = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
+  auto high = static_cast<uint64_t>(_mm_extract_epi64(index, 1));
+  uint32_t e0 = table[static_cast<uint32_t>(low)], e1 = table[low >> 32];
+  uint32_t e2 = table[static_cast<uint32_t>(high)], e3 = table[high >> 32];
+  store16(out, e0);
+  store16(out + 2, e1);
+  store16(out + 4, e2);
+  store16(out + 6, e3);
+  // A single byte or kAsk is below 0x100: its difference wraps to the top bit.
+  if (shaped == 0xFFFF && (((e0 - 0x100) | (e1 - 0x100) | (e2 - 0x100) | (e3 - 0x100)) >> 31) == 0)
+      [[likely]] {
+    return 4;
+  }
+  unsigned good = ((shaped & 7) == 7 && e0 > 0xFF) | ((shaped >> 3 & 7) == 7 && e1 > 0xFF) << 1 |
+                  ((shaped >> 6 & 7) == 7 && e2 > 0xFF) << 2 |
+                  ((shaped >> 9 & 7) == 7 && e3 > 0xFF) << 3;
+  return static_cast<size_t>(std::countr_one(good));
+}
+#endif
+
+template <bool kWide>
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline size_t
+Utf8TableConverter::convert_known_on(std::string_view text, char* out, size_t* written) {
   auto p = reinterpret_cast<const unsigned char*>(text.data());
   size_t n = text.size(), i = 0, w = 0;
   const uint16_t* table = table_.entries();
-  size_t group_end = n > 13 ? n - 13 : 0;  // a group reads 14 bytes
+  // A group reads 16 bytes on the widest path, 14 on the other.
+  constexpr size_t kRead = kWide ? 16 : 14;
+  size_t group_end = n >= kRead ? n - (kRead - 1) : 0;
   while (i < n) {
     if (p[i] < 0x80) {
       size_t run = copy_ascii_run(text.data() + i, n - i, out + w);
@@ -170,7 +226,16 @@ size_t Utf8TableConverter::convert_known(std::string_view text, char* out, size_
       continue;
     }
     while (i < group_end) {
-      size_t chars = convert_group(table, p + i, out + w);
+      size_t chars;
+#ifdef VANTELLE_AVX2
+      if constexpr (kWide) {
+        chars = convert_group_avx2(table, p + i, out + w);
+      } else {
+        chars = convert_group(table, p + i, out + w);
+      }
+#else
+      chars = convert_group(table, p + i, out + w);
+#endif
       if (chars == 4) [[likely]] {
         i += 12;
         w += 8;
@@ -178,6 +243,20 @@ size_t Utf8TableConverter::convert_known(std::string_view text, char* out, size_
       }
       i += 3 * chars;
       w += 2 * chars;
+#ifdef VANTELLE_AVX2
+      // Tags and digits between kana and kanji: a short run of ASCII that
+      // broke the group is copied here, and the groups go on after it.
+      if constexpr (kWide) {
+        if (p[i] < 0x80 && i + 16 <= n) {
+          unsigned high = ascii_detail::copy16(text.data() + i, out + w);
+          if (high == 0) break;
+          size_t run = static_cast<size_t>(std::countr_zero(high));
+          i += run;
+          w += run;
+          continue;
+        }
+      }
+#endif
       break;
     }
     // The end of the run, or what broke a group, one character at a time:
@@ -193,6 +272,21 @@ size_t Utf8TableConverter::convert_known(std::string_view text, char* out, size_
   }
   *written = w;
   return i;
+}
+
+#ifdef VANTELLE_AVX2
+__attribute__((target("avx2"))) size_t Utf8TableConverter::convert_known_avx2(std::string_view text,
+                                                                              char* out,
+                                                                              size_t* written) {
+  return convert_known_on<true>(text, out, written);
+}
+#endif
+
+size_t Utf8TableConverter::convert_known(std::string_view text, char* out, size_t* written) {
+#ifdef VANTELLE_AVX2
+  if (g_scan_path == ScanPath::kAvx2) return convert_known_avx2(text, out, written);
+#endif
+  return convert_known_on<false>(text, out, written);
 }
 
 // The character at `p` (`left` bytes there) into `out`; *w grows by the

@@ -77,6 +77,10 @@ class Utf8TableConverter : public TextConverter {
   void convert(std::string_view text, std::string& out) override;
 
  private:
+  // convert_known with the groups of the widest path (kWide) or of words.
+  template <bool kWide>
+  size_t convert_known_on(std::string_view text, char* out, size_t* written);
+  size_t convert_known_avx2(std::string_view text, char* out, size_t* written);
   size_t convert_one(const unsigned char* p, size_t left, char* out, size_t* w);
   static size_t convert_group(const uint16_t* table, const unsigned char* p, char* out);
 
