@@ -51,6 +51,10 @@ TEST(DetectEncoding, Table) {
       {"Utf8WithoutBom", kUtf8Post, true, TextEncoding::kUtf8},
       {"Utf8WithOneBrokenByteLate", repeat(kUtf8Post, 8) + "\xFF" + kUtf8Post, true,
        TextEncoding::kUtf8},
+      // A broken byte first, then just enough wide characters to outweigh
+      // it, or one too few: the survey may not give up before the end.
+      {"Utf8OutweighsABrokenFirstByte", "\xFF" + repeat("語", 32), true, TextEncoding::kUtf8},
+      {"Utf8OneWideCharacterShort", "\xFF" + repeat("語", 31), true, TextEncoding::kCp932},
       // The block ends inside a character, the file goes on.
       {"Utf8CutAtTheBlockEnd", kUtf8Post + "\xE9\x9B", false, TextEncoding::kUtf8},
       {"PureAscii", "<hr><b>snow</b> by <b>mori</b>\r\nhello\r\n", true, TextEncoding::kCp932},

@@ -8,9 +8,10 @@ namespace {
 // tool, say); Shift-JIS text breaks UTF-8 at nearly every kana and kanji.
 constexpr size_t kWidePerBrokenByte = 32;
 
-}  // namespace
-
-Utf8Survey survey_utf8(std::string_view text, bool whole) {
+// survey_utf8, which stops early once `hopeless(survey, bytes left)` says
+// that the rest cannot outweigh the broken bytes seen.
+template <typename Hopeless>
+Utf8Survey survey_utf8_while(std::string_view text, bool whole, Hopeless hopeless) {
   Utf8Survey survey;
   size_t i = 0;
   while (i < text.size()) {
@@ -26,12 +27,19 @@ Utf8Survey survey_utf8(std::string_view text, bool whole) {
     if (n == 0) {
       ++survey.invalid;
       ++i;
+      if (hopeless(survey, text.size() - i)) break;
       continue;
     }
     ++(n == 2 ? survey.narrow : survey.wide);
     i += n;
   }
   return survey;
+}
+
+}  // namespace
+
+Utf8Survey survey_utf8(std::string_view text, bool whole) {
+  return survey_utf8_while(text, whole, [](const Utf8Survey&, size_t) { return false; });
 }
 
 bool looks_euc_jp(std::string_view text, bool whole) {
@@ -53,7 +61,12 @@ bool looks_euc_jp(std::string_view text, bool whole) {
 
 bool is_utf8(std::string_view head, bool whole) {
   if (head.starts_with(kUtf8Bom)) return true;
-  Utf8Survey survey = survey_utf8(head, whole);
+  // Shift-JIS text is given up on within its first few kilobytes: the wide
+  // characters still possible (three bytes or more each) could no longer
+  // make up for the broken bytes.
+  Utf8Survey survey = survey_utf8_while(head, whole, [](const Utf8Survey& seen, size_t left) {
+    return seen.wide + left / 3 < kWidePerBrokenByte * seen.invalid;
+  });
   return survey.wide > 0 && survey.wide >= kWidePerBrokenByte * survey.invalid;
 }
 
