@@ -186,10 +186,17 @@ __attribute__((target("avx2"))) inline size_t convert_group_avx2(const uint16_t*
   const __m128i order = _mm_setr_epi32(lane(2, 1, 0, 0x80), lane(5, 4, 3, 0x80),
                                        lane(8, 7, 6, 0x80), lane(11, 10, 9, 0x80));
   const __m128i index = _mm_and_si128(_mm_shuffle_epi8(v, order), _mm_set1_epi32(0x0F3F3F));
+#if defined(__x86_64__)
   auto low = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
   auto high = static_cast<uint64_t>(_mm_extract_epi64(index, 1));
   uint32_t e0 = table[static_cast<uint32_t>(low)], e1 = table[low >> 32];
   uint32_t e2 = table[static_cast<uint32_t>(high)], e3 = table[high >> 32];
+#else
+  uint32_t e0 = table[static_cast<uint32_t>(_mm_cvtsi128_si32(index))];
+  uint32_t e1 = table[static_cast<uint32_t>(_mm_extract_epi32(index, 1))];
+  uint32_t e2 = table[static_cast<uint32_t>(_mm_extract_epi32(index, 2))];
+  uint32_t e3 = table[static_cast<uint32_t>(_mm_extract_epi32(index, 3))];
+#endif
   store16(out, e0);
   store16(out + 2, e1);
   store16(out + 4, e2);
