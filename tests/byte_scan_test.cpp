@@ -42,6 +42,28 @@ TEST(ByteScan, FindsTheFirstByteAtEveryStartAndLength) {
   }
 }
 
+TEST(ByteScan, FindsTheLastByteAtEveryStartAndLength) {
+  const std::string text = sample(300);
+  for (ScanPath path : scan_paths()) {
+    ScanPathScope scope(path);
+    for (size_t from = 0; from < 70; ++from) {
+      for (size_t to = from; to <= text.size(); ++to) {
+        const char* begin = text.data() + from;
+        const char* end = text.data() + to;
+        const char* want = end;
+        for (const char* q = end; q != begin;) {
+          if (*--q == '<' || *q == '&') {
+            want = q;
+            break;
+          }
+        }
+        ASSERT_EQ((find_last_byte<'<', '&'>(begin, end)), want)
+            << "path " << static_cast<int>(path) << " from " << from << " to " << to;
+      }
+    }
+  }
+}
+
 TEST(ByteScan, BlockMasksMarkEveryByteSought) {
   const std::string text = sample(64 * 40 + 7);
   for (ScanPath path : scan_paths()) {

@@ -110,6 +110,11 @@ TEST(WriteTextTest, ConvertsEntitiesAndPassesTags) {
       {"a<", WriteMode::CRLF, CONVERT, "a<>\r\n"},
       {"<>", WriteMode::CRLF, CONVERT, "<>\r\n"},
       {"x>y;z", WriteMode::CRLF, CONVERT, "x>y;z\r\n"},
+      // Only a '<' with no '>' after it leaves a tag open.
+      {"a>b<c", WriteMode::CRLF, CONVERT, "a>b<c>\r\n"},
+      {"a<b>c>d", WriteMode::CRLF, CONVERT, "a<b>c>d\r\n"},
+      {"<<a>", WriteMode::CRLF, CONVERT, "<<a>\r\n"},
+      {"a<b<c", WriteMode::CRLF, CONVERT, "a<b<c>\r\n"},
       // Entities inside a tag are left alone; after it they are decoded.
       {"<a href=x?a=1&amp;b=2>", WriteMode::CRLF, CONVERT, "<a href=x?a=1&amp;b=2>\r\n"},
       {"<a title=\"&lt;\">&lt;", WriteMode::CRLF, CONVERT, "<a title=\"&lt;\"><\r\n"},
@@ -124,10 +129,16 @@ TEST(WriteTextTest, ConvertsEntitiesAndPassesTags) {
       {"", WriteMode::BR, CONVERT, "<br>"},
       {"", WriteMode::NONE, NO_CONVERT, ""},
   };
-  for (const Case& c : cases) {
-    Outcome o = run(Start{}, c.text, c.mode, c.convert);
-    EXPECT_EQ(o.post, c.want) << "text " << c.text;
-    EXPECT_EQ(o.junk, "") << "text " << c.text;
+  // Text with no entity takes a shorter way than the writer that -c (with
+  // no post file held) sends every text through: both give the same bytes.
+  for (uint16_t opts : {uint16_t{0}, uint16_t{OPT_COMMENT_CUT}}) {
+    for (const Case& c : cases) {
+      Start start;
+      start.opts = opts;
+      Outcome o = run(start, c.text, c.mode, c.convert);
+      EXPECT_EQ(o.post, c.want) << "text " << c.text << ", options " << opts;
+      EXPECT_EQ(o.junk, "") << "text " << c.text << ", options " << opts;
+    }
   }
 }
 

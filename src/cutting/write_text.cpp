@@ -107,8 +107,17 @@ class ConvertWriter {
 void write_text(RunState& st, std::string_view text, WriteMode mode, ConvertMode convert) {
   OutStream* stream = st.comment_cut.stream(st.out_file.get(), st.junk_file.get());
 
+  const char* end = text.data() + text.size();
   if (convert == NO_CONVERT) {
     put(stream, text);
+  } else if (!(st.opt_flags & (OPT_LIBRARY | OPT_COMMENT_CUT)) &&
+             find_first_byte<'&'>(text.data(), end) == end) {
+    // No entity to decode, and tags do nothing here but close: the text
+    // comes out as it stands, with a '>' for a tag it leaves open. A header
+    // is written this way, without a search for each of its tags.
+    put(stream, text);
+    const char* last = find_last_byte<'<', '>'>(text.data(), end);
+    if (last != end && *last == '<') put(stream, ">");
   } else {
     ConvertWriter writer(st, text, stream, &mode);
     writer.write();

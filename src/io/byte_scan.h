@@ -181,6 +181,34 @@ inline void block_masks(const char* p, size_t blocks, uint64_t* masks) {
   for (size_t i = 0; i < blocks; ++i) masks[i] = block_mask_by_bytes<Bytes...>(p + i * 64);
 }
 
+// The last byte in [p, end) that equals one of `Bytes`, or `end`: 8 bytes
+// at a time, then byte by byte within the 8 that hold it.
+template <char... Bytes>
+inline const char* find_last_byte_by_words(const char* p, const char* end) {
+  const char* q = end;
+  for (; q - p >= 8; q -= 8) {
+    if (word_has<Bytes...>(q - 8)) break;
+  }
+  for (const char* from = q - p >= 8 ? q - 8 : p; q != from;) {
+    --q;
+    if (((*q == Bytes) || ...)) return q;
+  }
+  return end;
+}
+
+#ifdef VANTELLE_SSE2
+template <char... Bytes>
+inline const char* find_last_byte_sse2(const char* p, const char* end) {
+  const char* q = end;
+  for (; q - p >= 16; q -= 16) {
+    unsigned mask = match_mask<Bytes...>(q - 16);
+    if (mask != 0) return q - 16 + (31 - std::countl_zero(mask));
+  }
+  const char* hit = find_last_byte_by_words<Bytes...>(p, q);
+  return hit == q ? end : hit;
+}
+#endif
+
 }  // namespace scan_detail
 
 // The first byte in [p, end) that equals one of `Bytes`, or `end`.
@@ -198,6 +226,15 @@ inline const char* find_first_byte(const char* p, const char* end) {
   }
 #endif
   return scan_detail::find_first_byte_by_words<Bytes...>(p, end);
+}
+
+// The last byte in [p, end) that equals one of `Bytes`, or `end`.
+template <char... Bytes>
+inline const char* find_last_byte(const char* p, const char* end) {
+#ifdef VANTELLE_SSE2
+  if (g_scan_path != ScanPath::kPortable) return scan_detail::find_last_byte_sse2<Bytes...>(p, end);
+#endif
+  return scan_detail::find_last_byte_by_words<Bytes...>(p, end);
 }
 
 }  // namespace vantelle
