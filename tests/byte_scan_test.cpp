@@ -25,24 +25,19 @@ std::string sample(size_t size) {
   return text;
 }
 
-TEST(ByteScan, FindsTheFirstByteAtEveryStartAndLength) {
-  const std::string text = sample(300);
-  for (ScanPath path : scan_paths()) {
-    ScanPathScope scope(path);
-    for (size_t from = 0; from < 70; ++from) {
-      for (size_t to = from; to <= text.size(); ++to) {
-        const char* begin = text.data() + from;
-        const char* end = text.data() + to;
-        const char* want = begin;
-        while (want != end && *want != '<' && *want != '&') ++want;
-        ASSERT_EQ((find_first_byte<'<', '&'>(begin, end)), want)
-            << "path " << static_cast<int>(path) << " from " << from << " to " << to;
-      }
-    }
+// The first and the last byte in [begin, end) that is '<' or '&', or end.
+const char* first_by_bytes(const char* begin, const char* end) {
+  while (begin != end && *begin != '<' && *begin != '&') ++begin;
+  return begin;
+}
+const char* last_by_bytes(const char* begin, const char* end) {
+  for (const char* q = end; q != begin;) {
+    if (*--q == '<' || *q == '&') return q;
   }
+  return end;
 }
 
-TEST(ByteScan, FindsTheLastByteAtEveryStartAndLength) {
+TEST(ByteScan, FindsTheFirstAndTheLastByteAtEveryStartAndLength) {
   const std::string text = sample(300);
   for (ScanPath path : scan_paths()) {
     ScanPathScope scope(path);
@@ -50,14 +45,9 @@ TEST(ByteScan, FindsTheLastByteAtEveryStartAndLength) {
       for (size_t to = from; to <= text.size(); ++to) {
         const char* begin = text.data() + from;
         const char* end = text.data() + to;
-        const char* want = end;
-        for (const char* q = end; q != begin;) {
-          if (*--q == '<' || *q == '&') {
-            want = q;
-            break;
-          }
-        }
-        ASSERT_EQ((find_last_byte<'<', '&'>(begin, end)), want)
+        ASSERT_EQ((find_first_byte<'<', '&'>(begin, end)), first_by_bytes(begin, end))
+            << "path " << static_cast<int>(path) << " from " << from << " to " << to;
+        ASSERT_EQ((find_last_byte<'<', '&'>(begin, end)), last_by_bytes(begin, end))
             << "path " << static_cast<int>(path) << " from " << from << " to " << to;
       }
     }
