@@ -168,24 +168,21 @@ constexpr int lane(unsigned b0, unsigned b1, unsigned b2, unsigned b3) {
 }  // namespace
 
 // convert_group with a byte shuffle, which puts each character's bytes in a
-// lane of their own, the lead byte highest: one comparison tests the four
-// shapes and a mask makes the four table indexes, half the instructions of
-// the word form. Reads 16 bytes at `p`.
+// lane of their own, the lead byte highest: one comparison of the lanes
+// tests the four shapes, a bit a character, and a mask makes the four table
+// indexes, half the instructions of the word form; where a run ends, its
+// length is one count of those bits. Reads 16 bytes at `p`.
 __attribute__((target("avx2"))) inline size_t convert_group_avx2(const uint16_t* table,
                                                                  const unsigned char* p,
                                                                  char* out) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i marks = _mm_setr_epi32(lane(0xF0, 0xC0, 0xC0, 0xF0), lane(0xC0, 0xC0, 0xF0, 0xC0),
-                                       lane(0xC0, 0xF0, 0xC0, 0xC0), 0);
-  const __m128i shapes = _mm_setr_epi32(lane(0xE0, 0x80, 0x80, 0xE0), lane(0x80, 0x80, 0xE0, 0x80),
-                                        lane(0x80, 0xE0, 0x80, 0x80), 0);
-  // A bit for each byte that has the shape of its place; the last four are
-  // always set.
-  auto shaped =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, marks), shapes)));
   const __m128i order = _mm_setr_epi32(lane(2, 1, 0, 0x80), lane(5, 4, 3, 0x80),
                                        lane(8, 7, 6, 0x80), lane(11, 10, 9, 0x80));
-  const __m128i index = _mm_and_si128(_mm_shuffle_epi8(v, order), _mm_set1_epi32(0x0F3F3F));
+  const __m128i chars =
+      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), order);
+  // A bit for each character with the shape of three bytes.
+  auto shaped = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(
+      _mm_cmpeq_epi32(_mm_and_si128(chars, _mm_set1_epi32(0xF0C0C0)), _mm_set1_epi32(0xE08080)))));
+  const __m128i index = _mm_and_si128(chars, _mm_set1_epi32(0x0F3F3F));
 #if defined(__x86_64__)
   auto low = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
   auto high = static_cast<uint64_t>(_mm_extract_epi64(index, 1));
@@ -202,14 +199,12 @@ __attribute__((target("avx2"))) inline size_t convert_group_avx2(const uint16_t*
   store16(out + 4, e2);
   store16(out + 6, e3);
   // A single byte or kAsk is below 0x100: its difference wraps to the top bit.
-  if (shaped == 0xFFFF && (((e0 - 0x100) | (e1 - 0x100) | (e2 - 0x100) | (e3 - 0x100)) >> 31) == 0)
+  if (shaped == 0xF && (((e0 - 0x100) | (e1 - 0x100) | (e2 - 0x100) | (e3 - 0x100)) >> 31) == 0)
       [[likely]] {
     return 4;
   }
-  unsigned good = ((shaped & 7) == 7 && e0 > 0xFF) | ((shaped >> 3 & 7) == 7 && e1 > 0xFF) << 1 |
-                  ((shaped >> 6 & 7) == 7 && e2 > 0xFF) << 2 |
-                  ((shaped >> 9 & 7) == 7 && e3 > 0xFF) << 3;
-  return static_cast<size_t>(std::countr_one(good));
+  unsigned pairs = (e0 > 0xFF) | (e1 > 0xFF) << 1 | (e2 > 0xFF) << 2 | (e3 > 0xFF) << 3;
+  return static_cast<size_t>(std::countr_one(shaped & pairs));
 }
 #endif
 
