@@ -171,14 +171,19 @@ constexpr int lane(unsigned b0, unsigned b1, unsigned b2, unsigned b3) {
 // lane of their own, the lead byte highest: one comparison of the lanes
 // tests the four shapes, a bit a character, and a mask makes the four table
 // indexes, half the instructions of the word form; where a run ends, its
-// length is one count of those bits. Reads 16 bytes at `p`.
+// length is one count of those bits, and the ASCII after it (a tag,
+// digits) is copied behind its pairs from the same 16 bytes, so that the
+// groups go on after it. Reads 16 bytes at `p` and writes up to 22 at
+// `out`; returns the bytes taken and sets *wrote to the bytes written: 12
+// and 8 inside a run; 16 taken when the ASCII may go on past them, 0 when
+// the next character is neither.
 __attribute__((target("avx2"))) inline size_t convert_group_avx2(const uint16_t* table,
-                                                                 const unsigned char* p,
-                                                                 char* out) {
+                                                                 const unsigned char* p, char* out,
+                                                                 size_t* wrote) {
   const __m128i order = _mm_setr_epi32(lane(2, 1, 0, 0x80), lane(5, 4, 3, 0x80),
                                        lane(8, 7, 6, 0x80), lane(11, 10, 9, 0x80));
-  const __m128i chars =
-      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), order);
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i chars = _mm_shuffle_epi8(bytes, order);
   // A bit for each character with the shape of three bytes.
   auto shaped = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(
       _mm_cmpeq_epi32(_mm_and_si128(chars, _mm_set1_epi32(0xF0C0C0)), _mm_set1_epi32(0xE08080)))));
@@ -201,10 +206,20 @@ __attribute__((target("avx2"))) inline size_t convert_group_avx2(const uint16_t*
   // A single byte or kAsk is below 0x100: its difference wraps to the top bit.
   if (shaped == 0xF && (((e0 - 0x100) | (e1 - 0x100) | (e2 - 0x100) | (e3 - 0x100)) >> 31) == 0)
       [[likely]] {
-    return 4;
+    *wrote = 8;
+    return 12;
   }
   unsigned pairs = (e0 > 0xFF) | (e1 > 0xFF) << 1 | (e2 > 0xFF) << 2 | (e3 > 0xFF) << 3;
-  return static_cast<size_t>(std::countr_one(shaped & pairs));
+  auto taken = static_cast<unsigned>(std::countr_one(shaped & pairs)) * 3;
+  auto ascii = ~static_cast<unsigned>(_mm_movemask_epi8(bytes)) & 0xFFFF;
+  auto run = static_cast<unsigned>(std::countr_one(ascii >> taken));
+  // The ASCII moved down to follow the pairs (two bytes for every three).
+  const __m128i from =
+      _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                   _mm_set1_epi8(static_cast<char>(taken)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + taken / 3 * 2), _mm_shuffle_epi8(bytes, from));
+  *wrote = taken / 3 * 2 + run;
+  return taken + run;
 }
 #endif
 
@@ -217,8 +232,9 @@ Utf8TableConverter::convert_known_on(std::string_view text, char* out, size_t* w
   auto p = reinterpret_cast<const unsigned char*>(text.data());
   size_t n = text.size(), i = 0, w = 0;
   const uint16_t* table = table_.entries();
-  // A group reads 16 bytes on the widest path, 14 on the other.
-  constexpr size_t kRead = kWide ? 16 : 14;
+  // A group reads 16 bytes on the widest path (and writes up to 22), 14 on
+  // the other.
+  constexpr size_t kRead = kWide ? 22 : 14;
   size_t group_end = n >= kRead ? n - (kRead - 1) : 0;
   while (i < n) {
     if (p[i] < 0x80) {
@@ -227,17 +243,19 @@ Utf8TableConverter::convert_known_on(std::string_view text, char* out, size_t* w
       w += run;
       continue;
     }
-    while (i < group_end) {
-      size_t chars;
 #ifdef VANTELLE_AVX2
-      if constexpr (kWide) {
-        chars = convert_group_avx2(table, p + i, out + w);
-      } else {
-        chars = convert_group(table, p + i, out + w);
+    if constexpr (kWide) {
+      while (i < group_end) {
+        size_t wrote;
+        size_t took = convert_group_avx2(table, p + i, out + w, &wrote);
+        i += took;
+        w += wrote;
+        if (took == 0 || took == 16) break;
       }
-#else
-      chars = convert_group(table, p + i, out + w);
+    }
 #endif
+    while (!kWide && i < group_end) {
+      size_t chars = convert_group(table, p + i, out + w);
       if (chars == 4) [[likely]] {
         i += 12;
         w += 8;
@@ -245,20 +263,6 @@ Utf8TableConverter::convert_known_on(std::string_view text, char* out, size_t* w
       }
       i += 3 * chars;
       w += 2 * chars;
-#ifdef VANTELLE_AVX2
-      // Tags and digits between kana and kanji: a short run of ASCII that
-      // broke the group is copied here, and the groups go on after it.
-      if constexpr (kWide) {
-        if (p[i] < 0x80 && i + 16 <= n) {
-          unsigned high = ascii_detail::copy16(text.data() + i, out + w);
-          if (high == 0) break;
-          size_t run = static_cast<size_t>(std::countr_zero(high));
-          i += run;
-          w += run;
-          continue;
-        }
-      }
-#endif
       break;
     }
     // The end of the run, or what broke a group, one character at a time:
