@@ -37,6 +37,7 @@ def cut(command, writer_list=b"", *logs):
 def main():
     with open(os.path.join("examples", "board.log"), "rb") as f:
         board = f.read()
+    utf8_board = board.decode("cp932").encode("utf-8")
     writers = sj("mori:森野みどり\r\nkawa:川端\r\nyamada:Yamada Taro\r\n")
     two = (
         b"before\r\n"
@@ -85,6 +86,12 @@ def main():
         "fault_read_in_header": cut("!r2 -l", b"", two + sj("<hr><b>三</b>投稿者<b>森野</b>\r\n<i value=\"0101")),
         "in_place_library": cut("!m7 -l", b"", board),
         "in_place_fault_read": cut("!m64 !r3", b"", two, board),
+        # A failed read of LST.TXT while the index is made (found by the fuzzer).
+        "fault_read_index": cut("-i !r3", b"", b"b"),
+        # The example board saved as UTF-8: converted through the table as it
+        # is read, streamed and in place.
+        "board_utf8": cut("", b"", utf8_board),
+        "in_place_utf8_library": cut("!m7 -l", b"", utf8_board),
     }
     names = {
         "fullwidth_name": sj("Ｙａｍａｄａ　Ｔａｒｏ"),
