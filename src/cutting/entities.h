@@ -1,6 +1,7 @@
 // The character entities that text mode decodes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <string_view>
@@ -32,27 +33,34 @@ constexpr uint32_t folded_word(std::string_view name) {
   return word;
 }
 
-constexpr bool lower_letters(std::string_view name) {
-  for (char c : name) {
-    if (c < 'a' || c > 'z') return false;
+// True when every known name is 2 to 4 lower-case letters, the names that
+// entity_replacement looks for.
+constexpr bool names_are_short_lower_words() {
+  for (const Entity& entity : kEntityTable) {
+    if (entity.name.size() < 2 || entity.name.size() > 4) return false;
+    for (char c : entity.name) {
+      if (c < 'a' || c > 'z') return false;
+    }
   }
-  return !name.empty() && name.size() <= 4;
+  return true;
 }
+static_assert(names_are_short_lower_words());
 
 struct Key {
   uint32_t word;
   size_t size;
 };
 
-inline constexpr Key kKeys[] = {
-    {folded_word(kEntityTable[0].name), kEntityTable[0].name.size()},
-    {folded_word(kEntityTable[1].name), kEntityTable[1].name.size()},
-    {folded_word(kEntityTable[2].name), kEntityTable[2].name.size()},
-    {folded_word(kEntityTable[3].name), kEntityTable[3].name.size()},
-};
-static_assert(std::size(kKeys) == std::size(kEntityTable));
-static_assert(lower_letters(kEntityTable[0].name) && lower_letters(kEntityTable[1].name) &&
-              lower_letters(kEntityTable[2].name) && lower_letters(kEntityTable[3].name));
+constexpr std::array<Key, std::size(kEntityTable)> make_keys() {
+  std::array<Key, std::size(kEntityTable)> keys{};
+  for (size_t i = 0; i < keys.size(); ++i) {
+    keys[i] = {folded_word(kEntityTable[i].name), kEntityTable[i].name.size()};
+  }
+  return keys;
+}
+
+// The folded word and length of each name of kEntityTable, in its order.
+inline constexpr std::array<Key, std::size(kEntityTable)> kKeys = make_keys();
 
 }  // namespace entity_detail
 

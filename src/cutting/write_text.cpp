@@ -8,9 +8,8 @@ namespace vantelle {
 
 namespace {
 
-// An empty text may have no bytes behind it at all: nothing to copy.
 void put(OutStream* stream, std::string_view bytes) {
-  if (stream && !bytes.empty()) stream->write(bytes);
+  if (stream) stream->write(bytes);
 }
 
 // The position of the first `stop` byte at or after `from`, or kNone.

@@ -23,6 +23,8 @@ class OutStream {
   // Buffers `bytes`; a full buffer goes to the file in one write, and so
   // does a large piece, after what is buffered.
   void write(std::string_view bytes) {
+    // An empty view may point nowhere, which the copy may not be given.
+    if (bytes.empty()) return;
     if (bytes.size() <= room_ && bytes.size() < kDirectSize) {
       std::memcpy(buf_.get() + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
@@ -30,20 +32,6 @@ class OutStream {
       return;
     }
     write_through(bytes);
-  }
-  // Buffers `text` and then `tail` (a line and its line end, say).
-  void write(std::string_view text, std::string_view tail) {
-    size_t size = text.size() + tail.size();
-    if (size <= room_ && text.size() < kDirectSize) {
-      char* to = buf_.get() + used_;
-      std::memcpy(to, text.data(), text.size());
-      std::memcpy(to + text.size(), tail.data(), tail.size());
-      used_ += size;
-      room_ -= size;
-      return;
-    }
-    write(text);
-    write(tail);
   }
   // Room for `size` bytes at the end of the buffer, flushed first when it
   // lacks that room, for the caller to fill and then commit(); null when
