@@ -130,5 +130,15 @@ TEST(FuzzRegression, ManyStarsInAFileArgument) {
   EXPECT_EQ(check_cut(input), "");
 }
 
+// A UTF-8 log whose read failed inside its first block, in the middle of a
+// character: the encoding was told from the bytes read as if more would
+// come, while the same bytes as a whole file end in a broken character and
+// read as Shift-JIS, so the cut differed from that of the file ending there.
+TEST(FuzzRegression, Utf8HeadEndedByAReadError) {
+  std::string input = regression("utf8_head_ended_by_a_read_error");
+  ASSERT_FALSE(input.empty());
+  EXPECT_EQ(check_cut(input), "");
+}
+
 }  // namespace
 }  // namespace vantelle::fuzz

@@ -274,7 +274,9 @@ std::unique_ptr<ReadFile> decoding_file(std::unique_ptr<ReadFile> file, TextEnco
     after = read_full(*file, head, &size);
   }
   std::string_view text(in_place ? in_place : head.data(), size);
-  *encoding = detect_encoding(text, after == ReadStatus::kEnd,
+  // A read that failed ends the file as surely as its end: the bytes read
+  // are all there is to tell the encoding from.
+  *encoding = detect_encoding(text, after != ReadStatus::kData,
                               [](std::string_view sample) { return guess_charset(sample); });
   std::unique_ptr<TextConverter> converter;
   Utf8TableConverter* table = nullptr;
