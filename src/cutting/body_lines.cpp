@@ -53,8 +53,12 @@ class BodyLineWriter {
   static constexpr size_t kRoom = 64 * 1024;
 
   bool takes_line(const char* line) const;
-  int step(const char* q);
-  void finish(const char* line, const char* end);
+  size_t write_lines();
+#ifdef VANTELLE_AVX2
+  size_t write_lines_avx2();
+#endif
+  void finish_pieces(const char* line, const char* end, State state, const char* mark,
+                     size_t pieces);
   char* copy(char* to, const char* from, size_t size) const;
   void make_room(size_t size);
   void give_back_room();
@@ -68,10 +72,7 @@ class BodyLineWriter {
   const char* begin_;
   size_t size_;
   bool decode_;
-  State state_ = State::kText;
-  const char* mark_ = nullptr;  // the '&' that opened the entity
-  size_t pieces_used_ = 0;
-  Piece pieces_[kMaxPieces];
+  Piece pieces_[kMaxPieces];  // the entities of the line being read
   // Room in the stream's buffer, [to_, limit_), taken and not yet filled;
   // in scratch_ when the buffer cannot give it.
   char* room_ = nullptr;
@@ -104,22 +105,46 @@ bool BodyLineWriter::takes_line(const char* line) const {
 }
 
 size_t BodyLineWriter::write() {
-  const char* line = begin_;
+#ifdef VANTELLE_AVX2
+  if (g_scan_path == ScanPath::kAvx2) return write_lines_avx2();
+#endif
+  return write_lines();
+}
+
+#ifdef VANTELLE_AVX2
+// The same loop, built for a processor with AVX2, whose copies then move
+// 32 bytes at a time.
+__attribute__((target("avx2"))) size_t BodyLineWriter::write_lines_avx2() {
+  return write_lines();
+}
+#endif
+
+// The loop keeps what it changes in locals, not members: every byte it
+// stores might alias a member, which would then be read again.
+__attribute__((always_inline)) inline size_t BodyLineWriter::write_lines() {
+  const char* const begin = begin_;
+  const char* const end = begin_ + size_;
+  const char* line = begin;
   if (!takes_line(line)) return 0;
   // Whole blocks that leave 3 bytes after them: a "<br>", a CR LF and the
   // start of the next line can be looked at without a test.
   const size_t blocks = size_ >= kBlock + 3 ? (size_ - 3) / kBlock : 0;
   uint64_t masks[kWindow];
+  State state = State::kText;
+  const char* mark = nullptr;  // the '&' that opened the entity
+  size_t pieces = 0;           // of pieces_, for the line being read
+  char* to = to_;
+  char* limit = limit_;
   for (size_t window = 0; window < blocks; window += kWindow) {
     size_t count = blocks - window < kWindow ? blocks - window : kWindow;
-    const char* first = begin_ + window * kBlock;
+    const char* first = begin + window * kBlock;
 #if defined(__GNUC__)
     // The file's pages come from memory, not the cache: ask for those two
     // windows on early, across the page ends where the processor's own
     // prefetching stops.
     for (size_t b = 0; b < kWindow; ++b) {
       size_t ahead = (window + 2 * kWindow + b) * kBlock;
-      if (ahead < size_) __builtin_prefetch(begin_ + ahead);
+      if (ahead < size_) __builtin_prefetch(begin + ahead);
     }
 #endif
     scan_detail::block_masks<'\r', '\n', '>', '<', '&', ';'>(first, count, masks);
@@ -130,86 +155,103 @@ size_t BodyLineWriter::write() {
       while (stops != 0) {
         const char* q = base + std::countr_zero(stops);
         stops &= stops - 1;
-        int ending = step(q);
-        if (ending == 0) continue;
-        if (ending < 0) return static_cast<size_t>(line - begin_);
-        finish(line, q);
+        size_t ending;  // the bytes of the line end at q
+        switch (*q) {
+          case '\r':
+            ending = q[1] == '\n' ? 2 : 1;
+            break;
+          case '\n':
+            ending = 1;
+            break;
+          case '<':
+            // A "<br>" ends the line, whatever it stands in.
+            if (is_tag(q, "<br>")) {
+              ending = 4;
+              break;
+            }
+            if (state == State::kText) state = State::kTag;
+            continue;
+          case '>':
+            if (state == State::kTag) state = State::kText;
+            continue;
+          case '&':
+            if (state == State::kText) {
+              state = State::kEntity;
+              mark = q;
+            }
+            continue;
+          default:  // ';'
+            if (state != State::kEntity) continue;
+            state = State::kText;
+            if (const std::string_view* r = replacement(mark, q)) {
+              if (pieces == kMaxPieces) goto done;
+              pieces_[pieces++] = {mark, q + 1, r};
+            }
+            continue;
+        }
+        // The line [line, q) ends: written converted, and CR LF.
+        size_t size = static_cast<size_t>(q - line);
+        if (static_cast<size_t>(limit - to) < size + kSlack) {
+          to_ = to;
+          make_room(size + kSlack);
+          to = to_;
+          limit = limit_;
+        }
+        if (pieces == 0 && state == State::kText) {
+          if (static_cast<size_t>(end - line) >= size + kCopy) {
+            std::memcpy(to, line, kCopy);
+            for (size_t k = kCopy; k < size; k += kCopy) std::memcpy(to + k, line + k, kCopy);
+          } else {
+            std::memcpy(to, line, size);
+          }
+          to += size;
+        } else {
+          to_ = to;
+          finish_pieces(line, q, state, mark, pieces);
+          to = to_;
+          state = State::kText;
+          pieces = 0;
+        }
+        to[0] = '\r';
+        to[1] = '\n';
+        to += 2;
         line = q + ending;
-        if (!takes_line(line)) return static_cast<size_t>(line - begin_);
+        if (end - line < 4 || is_tag(line, "<hr>")) goto done;
         stops &= bits_from(static_cast<size_t>(line - base));
       }
     }
   }
-  return static_cast<size_t>(line - begin_);
+done:
+  to_ = to;
+  return static_cast<size_t>(line - begin);
 }
 
-// Handles the stop at `q`. Returns how many bytes the line end there takes
-// when `q` ends the line, -1 when the line cannot be written here, else 0.
-int BodyLineWriter::step(const char* q) {
-  switch (*q) {
-    case '\r':
-      return q[1] == '\n' ? 2 : 1;
-    case '\n':
-      return 1;
-    case '<':
-      // A "<br>" ends the line, whatever it stands in.
-      if (is_tag(q, "<br>")) return 4;
-      if (state_ == State::kText) state_ = State::kTag;
-      return 0;
-    case '>':
-      if (state_ == State::kTag) state_ = State::kText;
-      return 0;
-    case '&':
-      if (state_ == State::kText) {
-        state_ = State::kEntity;
-        mark_ = q;
-      }
-      return 0;
-    default:  // ';'
-      if (state_ != State::kEntity) return 0;
-      state_ = State::kText;
-      if (const std::string_view* r = replacement(mark_, q)) {
-        if (pieces_used_ == kMaxPieces) return -1;
-        pieces_[pieces_used_++] = {mark_, q + 1, r};
-      }
-      return 0;
-  }
-}
-
-// Writes the line [line, end), converted, and CR LF; the next line starts
-// afresh.
-void BodyLineWriter::finish(const char* line, const char* end) {
-  size_t size = static_cast<size_t>(end - line);
-  if (static_cast<size_t>(limit_ - to_) < size + kSlack) make_room(size + kSlack);
+// Writes the line [line, end) with the `pieces` entities noted in pieces_
+// decoded, and what closes a tag or an entity that `state` leaves open
+// (the entity opened at `mark`), at to_.
+void BodyLineWriter::finish_pieces(const char* line, const char* end, State state, const char* mark,
+                                   size_t pieces) {
   char* to = to_;
-  if (pieces_used_ == 0 && state_ == State::kText) {
-    to = copy(to, line, size);
-  } else {
-    const char* run = line;
-    for (size_t i = 0; i < pieces_used_; ++i) {
-      to = copy(to, run, static_cast<size_t>(pieces_[i].from - run));
-      for (char c : *pieces_[i].replacement) *to++ = c;
-      run = pieces_[i].to;
-    }
-    std::string_view close;  // what closes a tag or entity left open
-    if (state_ == State::kEntity) {
-      const std::string_view* r = replacement(mark_, end);
-      if (r) {
-        to = copy(to, run, static_cast<size_t>(mark_ - run));
-        run = end;
-      }
-      close = r ? *r : ";";
-    } else if (state_ == State::kTag) {
-      close = ">";
-    }
-    to = copy(to, run, static_cast<size_t>(end - run));
-    for (char c : close) *to++ = c;
-    state_ = State::kText;
-    pieces_used_ = 0;
+  const char* run = line;
+  for (size_t i = 0; i < pieces; ++i) {
+    to = copy(to, run, static_cast<size_t>(pieces_[i].from - run));
+    for (char c : *pieces_[i].replacement) *to++ = c;
+    run = pieces_[i].to;
   }
-  to[0] = '\r';
-  to[1] = '\n';
-  to_ = to + 2;
+  std::string_view close;
+  if (state == State::kEntity) {
+    const std::string_view* r = replacement(mark, end);
+    if (r) {
+      to = copy(to, run, static_cast<size_t>(mark - run));
+      run = end;
+    }
+    close = r ? *r : ";";
+  } else if (state == State::kTag) {
+    close = ">";
+  }
+  to = copy(to, run, static_cast<size_t>(end - run));
+  for (char c : close) *to++ = c;
+  to_ = to;
 }
 
 // Copies `size` bytes to `to`, which has kSlack bytes of room to spare
