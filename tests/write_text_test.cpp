@@ -7,7 +7,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "cutting/entities.h"
 #include "cutting/run_state.h"
 #include "platform/memory_host.h"
 #include "support/sjis.h"
@@ -200,6 +202,36 @@ TEST(WriteTextTest, LibraryPagesKeepEntities) {
     Outcome o = run(s, c.text, WriteMode::CRLF, CONVERT);
     EXPECT_EQ(o.post, c.want) << c.text;
   }
+}
+
+// The one-load lookup of the body-line writer finds what the general one
+// finds, for every name of up to 4 bytes made of the letters of the known
+// names in both cases and bytes next to them, and for longer names.
+TEST(EntityReplacementTest, OneLoadLookupAgreesWithTheGeneralOne) {
+  const std::string bytes = "lLtTgGaAmMpPqQuUoO\0\x0c&;#x\xe0";
+  std::string name;
+  size_t wrong = 0;  // reported once each, up to a few
+  auto check = [&] {
+    std::string padded = name + "????";
+    if (entity_replacement_at(padded.data(), name.size()) == entity_replacement(name)) return;
+    if (++wrong <= 3) ADD_FAILURE() << "name of " << name.size() << " bytes: " << name;
+  };
+  for (size_t size = 0; size <= 4; ++size) {
+    std::vector<size_t> at(size, 0);
+    while (true) {
+      name.clear();
+      for (size_t i : at) name += bytes[i];
+      check();
+      size_t i = 0;
+      while (i < size && ++at[i] == bytes.size()) at[i++] = 0;
+      if (i == size) break;
+    }
+  }
+  for (const char* longer : {"quot;", "quotx", "ampamp", "#9829"}) {
+    name = longer;
+    check();
+  }
+  EXPECT_EQ(wrong, 0u);
 }
 
 TEST(WriteTextTest, RoutesBetweenPostFileAndJunk) {

@@ -57,6 +57,7 @@ class BodyLineWriter {
 #ifdef VANTELLE_AVX2
   size_t write_lines_avx2();
 #endif
+  bool note_entity(const char* mark, const char* semi, size_t* pieces);
   void finish_pieces(const char* line, const char* end, State state, const char* mark,
                      size_t pieces);
   char* copy(char* to, const char* from, size_t size) const;
@@ -169,24 +170,35 @@ __attribute__((always_inline)) inline size_t BodyLineWriter::write_lines() {
               ending = 4;
               break;
             }
-            if (state == State::kText) state = State::kTag;
+            if (state == State::kText) {
+              // Most tags close at the next stop: taken whole.
+              if (stops != 0 && base[std::countr_zero(stops)] == '>') {
+                stops &= stops - 1;
+              } else {
+                state = State::kTag;
+              }
+            }
             continue;
           case '>':
             if (state == State::kTag) state = State::kText;
             continue;
           case '&':
             if (state == State::kText) {
-              state = State::kEntity;
               mark = q;
+              // Most entities end at the next stop: taken whole.
+              if (stops != 0 && base[std::countr_zero(stops)] == ';') {
+                const char* semi = base + std::countr_zero(stops);
+                stops &= stops - 1;
+                if (!note_entity(mark, semi, &pieces)) goto done;
+              } else {
+                state = State::kEntity;
+              }
             }
             continue;
           default:  // ';'
             if (state != State::kEntity) continue;
             state = State::kText;
-            if (const std::string_view* r = replacement(mark, q)) {
-              if (pieces == kMaxPieces) goto done;
-              pieces_[pieces++] = {mark, q + 1, r};
-            }
+            if (!note_entity(mark, q, &pieces)) goto done;
             continue;
         }
         // The line [line, q) ends: written converted, and CR LF.
@@ -224,6 +236,21 @@ __attribute__((always_inline)) inline size_t BodyLineWriter::write_lines() {
 done:
   to_ = to;
   return static_cast<size_t>(line - begin);
+}
+
+// Notes the entity from the '&' at `mark` to the ';' at `semi` in pieces_,
+// whose first *pieces are taken, when it is known. Returns false when the
+// line has too many for pieces_.
+__attribute__((always_inline)) inline bool BodyLineWriter::note_entity(const char* mark,
+                                                                       const char* semi,
+                                                                       size_t* pieces) {
+  if (!decode_) return true;
+  if (*pieces == kMaxPieces) return false;
+  // Written whether known or not, and kept only when known: no branch.
+  const std::string_view* r = entity_replacement_at(mark + 1, static_cast<size_t>(semi - mark - 1));
+  pieces_[*pieces] = {mark, semi + 1, r};
+  *pieces += r != nullptr;
+  return true;
 }
 
 // Writes the line [line, end) with the `pieces` entities noted in pieces_

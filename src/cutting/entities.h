@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -76,6 +77,22 @@ inline const std::string_view* entity_replacement(std::string_view name) {
     }
   }
   return nullptr;
+}
+
+// entity_replacement, for a name at `name` of `size` bytes where the 4
+// bytes from `name` on may be read whatever `size` is: one load and no
+// branch, for a loop where found and unknown names come in no order.
+inline const std::string_view* entity_replacement_at(const char* name, size_t size) {
+  static constexpr uint32_t kSizeMask[3] = {0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
+  uint32_t word;
+  std::memcpy(&word, name, 4);
+  // No folded name byte is zero, so the word tells the size as well.
+  word = (word | 0x20202020) & (size - 2 < 3 ? kSizeMask[(size - 2) % 3] : 0);
+  const std::string_view* found = nullptr;
+  for (size_t i = 0; i < std::size(kEntityTable); ++i) {
+    found = entity_detail::kKeys[i].word == word ? &kEntityTable[i].replacement : found;
+  }
+  return found;
 }
 
 }  // namespace vantelle
