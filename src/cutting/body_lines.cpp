@@ -45,7 +45,7 @@ class BodyLineWriter {
   // Lines are copied in pieces of this size, past their end into spare
   // room: most lines go in one copy that costs no call and no guess at
   // their length.
-  static constexpr size_t kCopy = 128;
+  static constexpr size_t kCopy = 128;  // as copy_piece
   // The room a line needs beyond its bytes: a close, CR LF and a copy's
   // overrun.
   static constexpr size_t kSlack = 3 + kCopy;
@@ -53,6 +53,7 @@ class BodyLineWriter {
   static constexpr size_t kRoom = 64 * 1024;
 
   bool takes_line(const char* line) const;
+  template <bool kWide>
   size_t write_lines();
 #ifdef VANTELLE_AVX2
   size_t write_lines_avx2();
@@ -105,23 +106,40 @@ bool BodyLineWriter::takes_line(const char* line) const {
   return static_cast<size_t>(begin_ + size_ - line) >= 4 && !is_tag(line, "<hr>");
 }
 
+// Copies 128 bytes. Where `kWide`, in 32-byte moves once the loop is built
+// for AVX2 (the compiler makes 16-byte ones of a memcpy).
+template <bool kWide>
+__attribute__((always_inline)) inline void copy_piece(char* to, const char* from) {
+  if constexpr (kWide) {
+    typedef char Wide __attribute__((vector_size(32)));
+    for (size_t i = 0; i < 128; i += 32) {
+      Wide v;
+      std::memcpy(&v, from + i, 32);
+      std::memcpy(to + i, &v, 32);
+    }
+  } else {
+    std::memcpy(to, from, 128);
+  }
+}
+
 size_t BodyLineWriter::write() {
 #ifdef VANTELLE_AVX2
   if (g_scan_path == ScanPath::kAvx2) return write_lines_avx2();
 #endif
-  return write_lines();
+  return write_lines<false>();
 }
 
 #ifdef VANTELLE_AVX2
 // The same loop, built for a processor with AVX2, whose copies then move
 // 32 bytes at a time.
 __attribute__((target("avx2"))) size_t BodyLineWriter::write_lines_avx2() {
-  return write_lines();
+  return write_lines<true>();
 }
 #endif
 
 // The loop keeps what it changes in locals, not members: every byte it
 // stores might alias a member, which would then be read again.
+template <bool kWide>
 __attribute__((always_inline)) inline size_t BodyLineWriter::write_lines() {
   const char* const begin = begin_;
   const char* const end = begin_ + size_;
@@ -211,8 +229,8 @@ __attribute__((always_inline)) inline size_t BodyLineWriter::write_lines() {
         }
         if (pieces == 0 && state == State::kText) {
           if (static_cast<size_t>(end - line) >= size + kCopy) {
-            std::memcpy(to, line, kCopy);
-            for (size_t k = kCopy; k < size; k += kCopy) std::memcpy(to + k, line + k, kCopy);
+            copy_piece<kWide>(to, line);
+            for (size_t k = kCopy; k < size; k += kCopy) copy_piece<kWide>(to + k, line + k);
           } else {
             std::memcpy(to, line, size);
           }
