@@ -3,6 +3,7 @@
 // stays complete, and the exit status says that something was lost.
 #include <gtest/gtest.h>
 
+#include "cutting/body_lines.h"
 #include "cutting/run_state.h"
 #include "driver/command_line.h"
 #include "platform/memory_host.h"
@@ -202,6 +203,58 @@ TEST(BlockBodies, SameBytesAsCuttingLineByLine) {
     body += "\r\nx<br>\r\ny\r\n";
     SCOPED_TRACE("shift " + std::to_string(shift));
     expect_block_bodies_match_lines(head + body + kPost2, "");
+  }
+  // Lines of many entities, over more than the room the writer takes from
+  // the stream at a time: the room runs out between entities of a line.
+  std::string body;
+  for (size_t i = 0; body.size() < 200 * 1024; ++i) {
+    body += std::string(i % 5, 'e');
+    for (int k = 0; k < 300; ++k) body += "&lt;a&nbsp;";
+    body += "\r\n";
+  }
+  expect_block_bodies_match_lines(head + body + kPost2, "");
+}
+
+// Body lines written straight into the stream's buffer go on whole when
+// the buffer fills and is written out between two entities of a line.
+TEST(BlockBodies, LinesGoOnWholeWhenTheStreamsBufferFills) {
+  class StringFile : public WriteFile {
+   public:
+    explicit StringFile(std::string* data) : data_(data) {}
+    bool write(const char* data, size_t size) override {
+      data_->append(data, size);
+      return true;
+    }
+    bool close() override { return true; }
+
+   private:
+    std::string* data_;
+  };
+  std::string text, want;
+  for (size_t i = 0; text.size() < 3 * 1024 * 1024; ++i) {
+    std::string pad(i % 7, 'e');
+    text += pad;
+    want += pad;
+    for (int k = 0; k < 40; ++k) {
+      text += "&lt;a&nbsp;";
+      want += "<a&nbsp;";
+    }
+    text += "\r\n";
+    want += "\r\n";
+  }
+  text += "<hr>";
+  for (ScanPath path : scan_paths()) {
+    ScanPathScope scope(path);
+    SCOPED_TRACE("path " + std::to_string(static_cast<int>(path)));
+    std::string written;
+    MemoryHost host;
+    RunState st(host);
+    st.out_file = std::make_unique<OutStream>(std::make_unique<StringFile>(&written));
+    std::string_view rest = text;
+    while (size_t used = write_body_lines(st, rest)) rest.remove_prefix(used);
+    EXPECT_EQ(rest, "<hr>");
+    EXPECT_TRUE(st.out_file->close());
+    EXPECT_TRUE(written == want);  // not EXPECT_EQ: megabytes in a failure
   }
 }
 

@@ -17,10 +17,9 @@ namespace {
 // LF, '<', '>', '&', ';') finds the line ends (CR, LF, "<br>" in any letter
 // case; the LF of a CR LF is no line end) with the rules of LineReader and,
 // within a line, its tags and entities with the rules of ConvertWriter. A
-// line's decoded entities are noted, and the line is written once its end
-// is found, into room taken from the stream's buffer, mostly in one copy of
-// a fixed size; so a line that may not end in the block is left whole to
-// the general path.
+// line goes out as it is read, into room taken from the stream's buffer,
+// mostly in copies of a fixed size, and counts once its end is found; so a
+// line that may not end in the block is left whole to the general path.
 class BodyLineWriter {
  public:
   // With `decode` off (library pages) entities are written as they stand.
@@ -33,13 +32,6 @@ class BodyLineWriter {
 
  private:
   enum class State { kText, kTag, kEntity };
-  // A decoded entity: the bytes [from, to) give way to `replacement`.
-  struct Piece {
-    const char* from;
-    const char* to;
-    const std::string_view* replacement;
-  };
-  static constexpr size_t kMaxPieces = 64;
   static constexpr size_t kBlock = 64;
   static constexpr size_t kWindow = 16;  // blocks whose masks are taken at once
   // Lines are copied in pieces of this size, past their end into spare
@@ -58,11 +50,11 @@ class BodyLineWriter {
 #ifdef VANTELLE_AVX2
   size_t write_lines_avx2();
 #endif
-  bool note_entity(const char* mark, const char* semi, size_t* pieces);
-  void finish_pieces(const char* line, const char* end, State state, const char* mark,
-                     size_t pieces);
+  template <bool kWide>
   char* copy(char* to, const char* from, size_t size) const;
+  char* close_line(char* out, State state, const char* mark, const char* end) const;
   void make_room(size_t size);
+  void make_room_keeping(char** to, char** out, char** limit, size_t size);
   void give_back_room();
   const std::string_view* replacement(const char* mark, const char* end) const {
     return decode_
@@ -74,7 +66,6 @@ class BodyLineWriter {
   const char* begin_;
   size_t size_;
   bool decode_;
-  Piece pieces_[kMaxPieces];  // the entities of the line being read
   // Room in the stream's buffer, [to_, limit_), taken and not yet filled;
   // in scratch_ when the buffer cannot give it.
   char* room_ = nullptr;
@@ -83,6 +74,16 @@ class BodyLineWriter {
   bool in_scratch_ = false;
   std::string scratch_;
 };
+
+// Every known entity decodes to one byte, which the loop writes without a
+// test of its length.
+constexpr bool replacements_are_single_bytes() {
+  for (const Entity& entity : kEntityTable) {
+    if (entity.replacement.size() != 1) return false;
+  }
+  return true;
+}
+static_assert(replacements_are_single_bytes());
 
 // The bits of a block from bit `from` on.
 inline uint64_t bits_from(size_t from) {
@@ -138,7 +139,11 @@ __attribute__((target("avx2"))) size_t BodyLineWriter::write_lines_avx2() {
 #endif
 
 // The loop keeps what it changes in locals, not members: every byte it
-// stores might alias a member, which would then be read again.
+// stores might alias a member, which would then be read again. The line
+// being read is written at [to, out) as far as `run`, where its bytes not
+// yet written start; an entity that decodes is written when its ';' is
+// found, so that every line end costs the same whether its line holds
+// entities or not.
 template <bool kWide>
 __attribute__((always_inline)) inline size_t BodyLineWriter::write_lines() {
   const char* const begin = begin_;
@@ -151,9 +156,26 @@ __attribute__((always_inline)) inline size_t BodyLineWriter::write_lines() {
   uint64_t masks[kWindow];
   State state = State::kText;
   const char* mark = nullptr;  // the '&' that opened the entity
-  size_t pieces = 0;           // of pieces_, for the line being read
+  const char* run = line;
   char* to = to_;
+  char* out = to;
   char* limit = limit_;
+  const bool decode = decode_;
+  // Writes the line's bytes up to the entity from `mark` to `semi`, and
+  // the entity decoded if it is known, as it stands if not; no branch
+  // tells the two apart, as they come in no order.
+  auto put_entity = [&](const char* semi) {
+    const std::string_view* r =
+        decode ? entity_replacement_at(mark + 1, static_cast<size_t>(semi - mark - 1)) : nullptr;
+    size_t kept = static_cast<size_t>((r != nullptr ? mark : semi + 1) - run);
+    if (static_cast<size_t>(limit - out) < kept + kSlack) {
+      make_room_keeping(&to, &out, &limit, kept + kSlack);
+    }
+    out = copy<kWide>(out, run, kept);
+    out[0] = r != nullptr ? (*r)[0] : ';';
+    out += r != nullptr;
+    run = semi + 1;
+  };
   for (size_t window = 0; window < blocks; window += kWindow) {
     size_t count = blocks - window < kWindow ? blocks - window : kWindow;
     const char* first = begin + window * kBlock;
@@ -205,9 +227,8 @@ __attribute__((always_inline)) inline size_t BodyLineWriter::write_lines() {
               mark = q;
               // Most entities end at the next stop: taken whole.
               if (stops != 0 && base[std::countr_zero(stops)] == ';') {
-                const char* semi = base + std::countr_zero(stops);
+                put_entity(base + std::countr_zero(stops));
                 stops &= stops - 1;
-                if (!note_entity(mark, semi, &pieces)) goto done;
               } else {
                 state = State::kEntity;
               }
@@ -216,36 +237,24 @@ __attribute__((always_inline)) inline size_t BodyLineWriter::write_lines() {
           default:  // ';'
             if (state != State::kEntity) continue;
             state = State::kText;
-            if (!note_entity(mark, q, &pieces)) goto done;
+            put_entity(q);
             continue;
         }
-        // The line [line, q) ends: written converted, and CR LF.
-        size_t size = static_cast<size_t>(q - line);
-        if (static_cast<size_t>(limit - to) < size + kSlack) {
-          to_ = to;
-          make_room(size + kSlack);
-          to = to_;
-          limit = limit_;
+        // The line ends at q: the rest of it, what closes a tag or an
+        // entity left open, and CR LF.
+        size_t size = static_cast<size_t>(q - run);
+        if (static_cast<size_t>(limit - out) < size + kSlack) {
+          make_room_keeping(&to, &out, &limit, size + kSlack);
         }
-        if (pieces == 0 && state == State::kText) {
-          if (static_cast<size_t>(end - line) >= size + kCopy) {
-            copy_piece<kWide>(to, line);
-            for (size_t k = kCopy; k < size; k += kCopy) copy_piece<kWide>(to + k, line + k);
-          } else {
-            std::memcpy(to, line, size);
-          }
-          to += size;
-        } else {
-          to_ = to;
-          finish_pieces(line, q, state, mark, pieces);
-          to = to_;
+        out = copy<kWide>(out, run, size);
+        if (state != State::kText) {
+          out = close_line(out, state, mark, q);
           state = State::kText;
-          pieces = 0;
         }
-        to[0] = '\r';
-        to[1] = '\n';
-        to += 2;
-        line = q + ending;
+        out[0] = '\r';
+        out[1] = '\n';
+        to = out += 2;
+        line = run = q + ending;
         if (end - line < 4 || is_tag(line, "<hr>")) goto done;
         stops &= bits_from(static_cast<size_t>(line - base));
       }
@@ -256,60 +265,46 @@ done:
   return static_cast<size_t>(line - begin);
 }
 
-// Notes the entity from the '&' at `mark` to the ';' at `semi` in pieces_,
-// whose first *pieces are taken, when it is known. Returns false when the
-// line has too many for pieces_.
-__attribute__((always_inline)) inline bool BodyLineWriter::note_entity(const char* mark,
-                                                                       const char* semi,
-                                                                       size_t* pieces) {
-  if (!decode_) return true;
-  if (*pieces == kMaxPieces) return false;
-  // Written whether known or not, and kept only when known: no branch.
-  const std::string_view* r = entity_replacement_at(mark + 1, static_cast<size_t>(semi - mark - 1));
-  pieces_[*pieces] = {mark, semi + 1, r};
-  *pieces += r != nullptr;
-  return true;
-}
-
-// Writes the line [line, end) with the `pieces` entities noted in pieces_
-// decoded, and what closes a tag or an entity that `state` leaves open
-// (the entity opened at `mark`), at to_.
-void BodyLineWriter::finish_pieces(const char* line, const char* end, State state, const char* mark,
-                                   size_t pieces) {
-  char* to = to_;
-  const char* run = line;
-  for (size_t i = 0; i < pieces; ++i) {
-    to = copy(to, run, static_cast<size_t>(pieces_[i].from - run));
-    for (char c : *pieces_[i].replacement) *to++ = c;
-    run = pieces_[i].to;
+// Closes at `out` a line that ends at `end` with a tag or, from `mark`, an
+// entity left open (its bytes written as they stand), and returns the end
+// of what it wrote: a known name decodes, as it would before a ';'.
+char* BodyLineWriter::close_line(char* out, State state, const char* mark, const char* end) const {
+  if (state == State::kTag) {
+    *out++ = '>';
+  } else if (const std::string_view* r = replacement(mark, end)) {
+    out -= end - mark;
+    for (char c : *r) *out++ = c;
+  } else {
+    *out++ = ';';
   }
-  std::string_view close;
-  if (state == State::kEntity) {
-    const std::string_view* r = replacement(mark, end);
-    if (r) {
-      to = copy(to, run, static_cast<size_t>(mark - run));
-      run = end;
-    }
-    close = r ? *r : ";";
-  } else if (state == State::kTag) {
-    close = ">";
-  }
-  to = copy(to, run, static_cast<size_t>(end - run));
-  for (char c : close) *to++ = c;
-  to_ = to;
+  return out;
 }
 
 // Copies `size` bytes to `to`, which has kSlack bytes of room to spare
 // after them, and returns the end of the copy. A copy reads past its end
 // only where the block goes on.
-char* BodyLineWriter::copy(char* to, const char* from, size_t size) const {
+template <bool kWide>
+__attribute__((always_inline)) inline char* BodyLineWriter::copy(char* to, const char* from,
+                                                                 size_t size) const {
   if (static_cast<size_t>(begin_ + size_ - from) >= size + kCopy) {
-    std::memcpy(to, from, kCopy);
-    for (size_t i = kCopy; i < size; i += kCopy) std::memcpy(to + i, from + i, kCopy);
+    copy_piece<kWide>(to, from);
+    for (size_t i = kCopy; i < size; i += kCopy) copy_piece<kWide>(to + i, from + i);
   } else {
     std::memcpy(to, from, size);
   }
   return to + size;
+}
+
+// make_room for `size` bytes after the part of a line already written at
+// [*to, *out), which moves with it.
+void BodyLineWriter::make_room_keeping(char** to, char** out, char** limit, size_t size) {
+  std::string part(*to, *out);
+  to_ = *to;
+  make_room(part.size() + size);
+  if (!part.empty()) std::memcpy(to_, part.data(), part.size());
+  *to = to_;
+  *out = to_ + part.size();
+  *limit = limit_;
 }
 
 // Gives what was written back to the stream and takes room for at least
