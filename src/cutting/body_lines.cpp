@@ -1,5 +1,6 @@
 #include "cutting/body_lines.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,10 @@ namespace {
 // line goes out as it is read, into room taken from the stream's buffer,
 // mostly in copies of a fixed size, and counts once its end is found; so a
 // line that may not end in the block is left whole to the general path.
+// Lines are copied in pieces of this size, past their end into spare room:
+// most lines go in one copy that costs no call and no guess at their length.
+constexpr size_t kCopy = 128;
+
 class BodyLineWriter {
  public:
   // With `decode` off (library pages) entities are written as they stand.
@@ -34,10 +39,6 @@ class BodyLineWriter {
   enum class State { kText, kTag, kEntity };
   static constexpr size_t kBlock = 64;
   static constexpr size_t kWindow = 16;  // blocks whose masks are taken at once
-  // Lines are copied in pieces of this size, past their end into spare
-  // room: most lines go in one copy that costs no call and no guess at
-  // their length.
-  static constexpr size_t kCopy = 128;  // as copy_piece
   // The room a line needs beyond its bytes: a close, CR LF and a copy's
   // overrun.
   static constexpr size_t kSlack = 3 + kCopy;
@@ -50,8 +51,6 @@ class BodyLineWriter {
 #ifdef VANTELLE_AVX2
   size_t write_lines_avx2();
 #endif
-  template <bool kWide>
-  char* copy(char* to, const char* from, size_t size) const;
   char* close_line(char* out, State state, const char* mark, const char* end) const;
   void make_room(size_t size);
   void make_room_keeping(char** to, char** out, char** limit, size_t size);
@@ -107,20 +106,35 @@ bool BodyLineWriter::takes_line(const char* line) const {
   return static_cast<size_t>(begin_ + size_ - line) >= 4 && !is_tag(line, "<hr>");
 }
 
-// Copies 128 bytes. Where `kWide`, in 32-byte moves once the loop is built
+// Copies kCopy bytes. Where `kWide`, in 32-byte moves once the loop is built
 // for AVX2 (the compiler makes 16-byte ones of a memcpy).
 template <bool kWide>
 __attribute__((always_inline)) inline void copy_piece(char* to, const char* from) {
   if constexpr (kWide) {
     typedef char Wide __attribute__((vector_size(32)));
-    for (size_t i = 0; i < 128; i += 32) {
+    for (size_t i = 0; i < kCopy; i += 32) {
       Wide v;
       std::memcpy(&v, from + i, 32);
       std::memcpy(to + i, &v, 32);
     }
   } else {
-    std::memcpy(to, from, 128);
+    std::memcpy(to, from, kCopy);
   }
+}
+
+// Copies the `size` bytes at `from` to `to`, which has kCopy bytes of room
+// to spare after them, and returns the end of the copy. A copy reads past
+// its end only where the bytes go on, up to `bytes_end`.
+template <bool kWide>
+__attribute__((always_inline)) inline char* copy(char* to, const char* from, size_t size,
+                                                 const char* bytes_end) {
+  if (static_cast<size_t>(bytes_end - from) >= size + kCopy) {
+    copy_piece<kWide>(to, from);
+    for (size_t i = kCopy; i < size; i += kCopy) copy_piece<kWide>(to + i, from + i);
+  } else {
+    std::memcpy(to, from, size);
+  }
+  return to + size;
 }
 
 size_t BodyLineWriter::write() {
@@ -171,7 +185,7 @@ __attribute__((always_inline)) inline size_t BodyLineWriter::write_lines() {
     if (static_cast<size_t>(limit - out) < kept + kSlack) {
       make_room_keeping(&to, &out, &limit, kept + kSlack);
     }
-    out = copy<kWide>(out, run, kept);
+    out = copy<kWide>(out, run, kept, end);
     out[0] = r != nullptr ? (*r)[0] : ';';
     out += r != nullptr;
     run = semi + 1;
@@ -183,9 +197,9 @@ __attribute__((always_inline)) inline size_t BodyLineWriter::write_lines() {
     // The file's pages come from memory, not the cache: ask for those two
     // windows on early, across the page ends where the processor's own
     // prefetching stops.
-    for (size_t b = 0; b < kWindow; ++b) {
-      size_t ahead = (window + 2 * kWindow + b) * kBlock;
-      if (ahead < size_) __builtin_prefetch(begin + ahead);
+    const size_t ahead_end = std::min(size_, (window + 3 * kWindow) * kBlock);
+    for (size_t ahead = (window + 2 * kWindow) * kBlock; ahead < ahead_end; ahead += kBlock) {
+      __builtin_prefetch(begin + ahead);
     }
 #endif
     scan_detail::block_masks<'\r', '\n', '>', '<', '&', ';'>(first, count, masks);
@@ -246,7 +260,7 @@ __attribute__((always_inline)) inline size_t BodyLineWriter::write_lines() {
         if (static_cast<size_t>(limit - out) < size + kSlack) {
           make_room_keeping(&to, &out, &limit, size + kSlack);
         }
-        out = copy<kWide>(out, run, size);
+        out = copy<kWide>(out, run, size, end);
         if (state != State::kText) {
           out = close_line(out, state, mark, q);
           state = State::kText;
@@ -278,21 +292,6 @@ char* BodyLineWriter::close_line(char* out, State state, const char* mark, const
     *out++ = ';';
   }
   return out;
-}
-
-// Copies `size` bytes to `to`, which has kSlack bytes of room to spare
-// after them, and returns the end of the copy. A copy reads past its end
-// only where the block goes on.
-template <bool kWide>
-__attribute__((always_inline)) inline char* BodyLineWriter::copy(char* to, const char* from,
-                                                                 size_t size) const {
-  if (static_cast<size_t>(begin_ + size_ - from) >= size + kCopy) {
-    copy_piece<kWide>(to, from);
-    for (size_t i = kCopy; i < size; i += kCopy) copy_piece<kWide>(to + i, from + i);
-  } else {
-    std::memcpy(to, from, size);
-  }
-  return to + size;
 }
 
 // make_room for `size` bytes after the part of a line already written at
