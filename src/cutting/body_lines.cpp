@@ -13,6 +13,10 @@ namespace vantelle {
 
 namespace {
 
+// Lines are copied in pieces of this size, past their end into spare room:
+// most lines go in one copy that costs no call and no guess at their length.
+constexpr size_t kCopy = 128;
+
 // Body lines straight from the reader's block, written the way the text
 // writer writes them. One pass over bit masks of the block's stops (CR,
 // LF, '<', '>', '&', ';') finds the line ends (CR, LF, "<br>" in any letter
@@ -21,10 +25,6 @@ namespace {
 // line goes out as it is read, into room taken from the stream's buffer,
 // mostly in copies of a fixed size, and counts once its end is found; so a
 // line that may not end in the block is left whole to the general path.
-// Lines are copied in pieces of this size, past their end into spare room:
-// most lines go in one copy that costs no call and no guess at their length.
-constexpr size_t kCopy = 128;
-
 class BodyLineWriter {
  public:
   // With `decode` off (library pages) entities are written as they stand.
