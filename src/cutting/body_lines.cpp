@@ -109,7 +109,8 @@ bool BodyLineWriter::takes_line(const char* line) const {
 // Copies kCopy bytes. Where `kWide`, in 32-byte moves once the loop is built
 // for AVX2 (the compiler makes 16-byte ones of a memcpy).
 template <bool kWide>
-__attribute__((always_inline)) inline void copy_piece(char* to, const char* from) {
+VANTELLE_ALWAYS_INLINE void copy_piece(char* to, const char* from) {
+#ifdef VANTELLE_AVX2
   if constexpr (kWide) {
     typedef char Wide __attribute__((vector_size(32)));
     for (size_t i = 0; i < kCopy; i += 32) {
@@ -117,17 +118,17 @@ __attribute__((always_inline)) inline void copy_piece(char* to, const char* from
       std::memcpy(&v, from + i, 32);
       std::memcpy(to + i, &v, 32);
     }
-  } else {
-    std::memcpy(to, from, kCopy);
+    return;
   }
+#endif
+  std::memcpy(to, from, kCopy);
 }
 
 // Copies the `size` bytes at `from` to `to`, which has kCopy bytes of room
 // to spare after them, and returns the end of the copy. A copy reads past
 // its end only where the bytes go on, up to `bytes_end`.
 template <bool kWide>
-__attribute__((always_inline)) inline char* copy(char* to, const char* from, size_t size,
-                                                 const char* bytes_end) {
+VANTELLE_ALWAYS_INLINE char* copy(char* to, const char* from, size_t size, const char* bytes_end) {
   if (static_cast<size_t>(bytes_end - from) >= size + kCopy) {
     copy_piece<kWide>(to, from);
     for (size_t i = kCopy; i < size; i += kCopy) copy_piece<kWide>(to + i, from + i);
@@ -159,7 +160,7 @@ __attribute__((target("avx2"))) size_t BodyLineWriter::write_lines_avx2() {
 // found, so that every line end costs the same whether its line holds
 // entities or not.
 template <bool kWide>
-__attribute__((always_inline)) inline size_t BodyLineWriter::write_lines() {
+VANTELLE_ALWAYS_INLINE size_t BodyLineWriter::write_lines() {
   const char* const begin = begin_;
   const char* const end = begin_ + size_;
   const char* line = begin;

@@ -19,6 +19,15 @@
 #endif
 #endif
 
+// Inlined whatever the compiler thinks of the size: for the small steps of
+// the hot loops, whose copies in a loop built for AVX2 must be inlined
+// there to take its instructions.
+#if defined(__GNUC__)
+#define VANTELLE_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define VANTELLE_ALWAYS_INLINE inline
+#endif
+
 namespace vantelle {
 
 // The ways a scan can test its bytes, narrowest first.

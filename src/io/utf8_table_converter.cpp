@@ -8,6 +8,7 @@
 #include <string>
 
 #include "io/ascii_run.h"
+#include "io/byte_scan.h"
 
 namespace vantelle {
 
@@ -224,11 +225,8 @@ __attribute__((target("avx2"))) inline size_t convert_group_avx2(const uint16_t*
 #endif
 
 template <bool kWide>
-#if defined(__GNUC__)
-__attribute__((always_inline))
-#endif
-inline size_t
-Utf8TableConverter::convert_known_on(std::string_view text, char* out, size_t* written) {
+VANTELLE_ALWAYS_INLINE size_t Utf8TableConverter::convert_known_on(std::string_view text, char* out,
+                                                                   size_t* written) {
   auto p = reinterpret_cast<const unsigned char*>(text.data());
   size_t n = text.size(), i = 0, w = 0;
   const uint16_t* table = table_.entries();
