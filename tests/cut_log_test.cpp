@@ -215,21 +215,23 @@ TEST(BlockBodies, SameBytesAsCuttingLineByLine) {
   expect_block_bodies_match_lines(head + body + kPost2, "");
 }
 
+// A file that keeps what is written to it.
+class StringFile : public WriteFile {
+ public:
+  explicit StringFile(std::string* data) : data_(data) {}
+  bool write(const char* data, size_t size) override {
+    data_->append(data, size);
+    return true;
+  }
+  bool close() override { return true; }
+
+ private:
+  std::string* data_;
+};
+
 // Body lines written straight into the stream's buffer go on whole when
 // the buffer fills and is written out between two entities of a line.
 TEST(BlockBodies, LinesGoOnWholeWhenTheStreamsBufferFills) {
-  class StringFile : public WriteFile {
-   public:
-    explicit StringFile(std::string* data) : data_(data) {}
-    bool write(const char* data, size_t size) override {
-      data_->append(data, size);
-      return true;
-    }
-    bool close() override { return true; }
-
-   private:
-    std::string* data_;
-  };
   std::string text, want;
   for (size_t i = 0; text.size() < 3 * 1024 * 1024; ++i) {
     std::string pad(i % 7, 'e');
@@ -255,6 +257,33 @@ TEST(BlockBodies, LinesGoOnWholeWhenTheStreamsBufferFills) {
     EXPECT_EQ(rest, "<hr>");
     EXPECT_TRUE(st.out_file->close());
     EXPECT_TRUE(written == want);  // not EXPECT_EQ: megabytes in a failure
+  }
+}
+
+// Every byte but a line end, after a known name: a byte taken for a ';'
+// that it is not would decode the name, one missed as a stop would not.
+TEST(BlockBodies, EveryByteAfterAKnownName) {
+  for (ScanPath path : scan_paths()) {
+    ScanPathScope scope(path);
+    size_t wrong = 0;
+    for (int b = 1; b < 256; ++b) {
+      if (b == '\r' || b == '\n') continue;
+      for (size_t pad = 0; pad < 64; ++pad) {
+        std::string line = std::string(pad, 'p') + "&lt" + static_cast<char>(b) + ";";
+        std::string text = line + "\r\n" + std::string(100, 'x') + "\r\n<hr>";
+        std::string want = b == ';' ? std::string(pad, 'p') + "<;" : line;
+        std::string written;
+        MemoryHost host;
+        RunState st(host);
+        st.out_file = std::make_unique<OutStream>(std::make_unique<StringFile>(&written));
+        EXPECT_GT(write_body_lines(st, text), line.size());
+        st.out_file->close();
+        if (written.compare(0, want.size() + 2, want + "\r\n") != 0 && ++wrong <= 3) {
+          ADD_FAILURE() << "path " << static_cast<int>(path) << " byte " << b << " pad " << pad;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0u);
   }
 }
 

@@ -138,6 +138,34 @@ VANTELLE_ALWAYS_INLINE char* copy(char* to, const char* from, size_t size, const
   return to + size;
 }
 
+#ifdef VANTELLE_AVX2
+// One bit for each of the 32 bytes at `p` that is no stop (CR, LF, '<',
+// '>', '&', ';'), from two table lookups a byte: its low half names the
+// stops it may be, its high half those it may be too, and a stop is where
+// the two meet.
+__attribute__((target("avx2"))) inline uint32_t no_stops_avx2(const char* p) {
+  // Bit 0: 0x0A, 0x0D; bit 1: 0x26; bit 2: 0x3B, 0x3C, 0x3E.
+  const __m256i low = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 1, 4, 4, 1, 4, 0,  //
+                                       0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 1, 4, 4, 1, 4, 0);
+  const __m256i high = _mm256_setr_epi8(1, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                        1, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  __m256i halves = _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+  __m256i kinds = _mm256_and_si256(_mm256_shuffle_epi8(low, v), _mm256_shuffle_epi8(high, halves));
+  return static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(kinds, _mm256_setzero_si256())));
+}
+
+// The stops of `blocks` blocks of 64 bytes at `p`, as block_masks finds
+// them.
+__attribute__((target("avx2"))) void stop_masks_avx2(const char* p, size_t blocks,
+                                                     uint64_t* masks) {
+  for (size_t i = 0; i < blocks; ++i, p += 64) {
+    masks[i] = ~(uint64_t{no_stops_avx2(p)} | uint64_t{no_stops_avx2(p + 32)} << 32);
+  }
+}
+#endif
+
 size_t BodyLineWriter::write() {
 #ifdef VANTELLE_AVX2
   if (g_scan_path == ScanPath::kAvx2) return write_lines_avx2();
@@ -203,7 +231,15 @@ VANTELLE_ALWAYS_INLINE size_t BodyLineWriter::write_lines() {
       __builtin_prefetch(begin + ahead);
     }
 #endif
+#ifdef VANTELLE_AVX2
+    if constexpr (kWide) {
+      stop_masks_avx2(first, count, masks);
+    } else {
+      scan_detail::block_masks<'\r', '\n', '>', '<', '&', ';'>(first, count, masks);
+    }
+#else
     scan_detail::block_masks<'\r', '\n', '>', '<', '&', ';'>(first, count, masks);
+#endif
     for (size_t i = 0; i < count; ++i) {
       const char* base = first + i * kBlock;
       // Stops before the line's start belong to the line end before it.
