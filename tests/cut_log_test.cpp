@@ -215,19 +215,17 @@ TEST(BlockBodies, SameBytesAsCuttingLineByLine) {
   expect_block_bodies_match_lines(head + body + kPost2, "");
 }
 
-// A file that keeps what is written to it.
-class StringFile : public WriteFile {
- public:
-  explicit StringFile(std::string* data) : data_(data) {}
-  bool write(const char* data, size_t size) override {
-    data_->append(data, size);
-    return true;
-  }
-  bool close() override { return true; }
-
- private:
-  std::string* data_;
-};
+// What write_body_lines writes of `text`, called as the cutting loop calls
+// it until it takes no more; *used gets the bytes it took.
+std::string body_lines_of(std::string_view text, size_t* used) {
+  MemoryHost host;
+  RunState st(host);
+  st.out_file = std::make_unique<OutStream>(host.open_write("post", OpenMode::kCreateNew));
+  *used = 0;
+  while (size_t more = write_body_lines(st, text.substr(*used))) *used += more;
+  EXPECT_TRUE(st.out_file->close());
+  return host.files["post"];
+}
 
 // Body lines written straight into the stream's buffer go on whole when
 // the buffer fills and is written out between two entities of a line.
@@ -248,14 +246,9 @@ TEST(BlockBodies, LinesGoOnWholeWhenTheStreamsBufferFills) {
   for (ScanPath path : scan_paths()) {
     ScanPathScope scope(path);
     SCOPED_TRACE("path " + std::to_string(static_cast<int>(path)));
-    std::string written;
-    MemoryHost host;
-    RunState st(host);
-    st.out_file = std::make_unique<OutStream>(std::make_unique<StringFile>(&written));
-    std::string_view rest = text;
-    while (size_t used = write_body_lines(st, rest)) rest.remove_prefix(used);
-    EXPECT_EQ(rest, "<hr>");
-    EXPECT_TRUE(st.out_file->close());
+    size_t used;
+    std::string written = body_lines_of(text, &used);
+    EXPECT_EQ(std::string_view(text).substr(used), "<hr>");
     EXPECT_TRUE(written == want);  // not EXPECT_EQ: megabytes in a failure
   }
 }
@@ -272,12 +265,9 @@ TEST(BlockBodies, EveryByteAfterAKnownName) {
         std::string line = std::string(pad, 'p') + "&lt" + static_cast<char>(b) + ";";
         std::string text = line + "\r\n" + std::string(100, 'x') + "\r\n<hr>";
         std::string want = b == ';' ? std::string(pad, 'p') + "<;" : line;
-        std::string written;
-        MemoryHost host;
-        RunState st(host);
-        st.out_file = std::make_unique<OutStream>(std::make_unique<StringFile>(&written));
-        EXPECT_GT(write_body_lines(st, text), line.size());
-        st.out_file->close();
+        size_t used;
+        std::string written = body_lines_of(text, &used);
+        EXPECT_GT(used, line.size());
         if (written.compare(0, want.size() + 2, want + "\r\n") != 0 && ++wrong <= 3) {
           ADD_FAILURE() << "path " << static_cast<int>(path) << " byte " << b << " pad " << pad;
         }

@@ -45,7 +45,6 @@ class BodyLineWriter {
   // The room taken from the stream at a time.
   static constexpr size_t kRoom = 64 * 1024;
 
-  bool takes_line(const char* line) const;
   template <bool kWide>
   size_t write_lines();
 #ifdef VANTELLE_AVX2
@@ -101,9 +100,9 @@ inline bool is_tag(const char* p, const char (&tag)[5]) {
 }
 
 // True when a line that begins at `line` is one to write here: enough of
-// it is in the block to see that it does not begin with "<hr>".
-bool BodyLineWriter::takes_line(const char* line) const {
-  return static_cast<size_t>(begin_ + size_ - line) >= 4 && !is_tag(line, "<hr>");
+// it is before `end` to see that it does not begin with "<hr>".
+inline bool takes_line(const char* line, const char* end) {
+  return end - line >= 4 && !is_tag(line, "<hr>");
 }
 
 // Copies kCopy bytes. Where `kWide`, in 32-byte moves once the loop is built
@@ -166,6 +165,16 @@ __attribute__((target("avx2"))) void stop_masks_avx2(const char* p, size_t block
 }
 #endif
 
+// The masks of the stops of `blocks` blocks of 64 bytes at `p`: by table
+// where `kWide`, else by comparison on the narrower paths.
+template <bool kWide>
+VANTELLE_ALWAYS_INLINE void stop_masks(const char* p, size_t blocks, uint64_t* masks) {
+#ifdef VANTELLE_AVX2
+  if constexpr (kWide) return stop_masks_avx2(p, blocks, masks);
+#endif
+  scan_detail::block_masks<'\r', '\n', '>', '<', '&', ';'>(p, blocks, masks);
+}
+
 size_t BodyLineWriter::write() {
 #ifdef VANTELLE_AVX2
   if (g_scan_path == ScanPath::kAvx2) return write_lines_avx2();
@@ -192,7 +201,7 @@ VANTELLE_ALWAYS_INLINE size_t BodyLineWriter::write_lines() {
   const char* const begin = begin_;
   const char* const end = begin_ + size_;
   const char* line = begin;
-  if (!takes_line(line)) return 0;
+  if (!takes_line(line, end)) return 0;
   // Whole blocks that leave 3 bytes after them: a "<br>", a CR LF and the
   // start of the next line can be looked at without a test.
   const size_t blocks = size_ >= kBlock + 3 ? (size_ - 3) / kBlock : 0;
@@ -231,15 +240,7 @@ VANTELLE_ALWAYS_INLINE size_t BodyLineWriter::write_lines() {
       __builtin_prefetch(begin + ahead);
     }
 #endif
-#ifdef VANTELLE_AVX2
-    if constexpr (kWide) {
-      stop_masks_avx2(first, count, masks);
-    } else {
-      scan_detail::block_masks<'\r', '\n', '>', '<', '&', ';'>(first, count, masks);
-    }
-#else
-    scan_detail::block_masks<'\r', '\n', '>', '<', '&', ';'>(first, count, masks);
-#endif
+    stop_masks<kWide>(first, count, masks);
     for (size_t i = 0; i < count; ++i) {
       const char* base = first + i * kBlock;
       // Stops before the line's start belong to the line end before it.
@@ -306,7 +307,7 @@ VANTELLE_ALWAYS_INLINE size_t BodyLineWriter::write_lines() {
         out[1] = '\n';
         to = out += 2;
         line = run = q + ending;
-        if (end - line < 4 || is_tag(line, "<hr>")) goto done;
+        if (!takes_line(line, end)) goto done;
         stops &= bits_from(static_cast<size_t>(line - base));
       }
     }
