@@ -210,8 +210,14 @@ __attribute__((target("avx2"))) inline size_t convert_group_avx2(const uint16_t*
     *wrote = 8;
     return 12;
   }
+  // Where the run ends is known from the shapes alone, which the next group
+  // need not wait for; a character of that shape that is no pair is rare.
+  auto run_chars = static_cast<unsigned>(std::countr_one(shaped));
   unsigned pairs = (e0 > 0xFF) | (e1 > 0xFF) << 1 | (e2 > 0xFF) << 2 | (e3 > 0xFF) << 3;
-  auto taken = static_cast<unsigned>(std::countr_one(shaped & pairs)) * 3;
+  if ((~pairs & ((1u << run_chars) - 1)) != 0) [[unlikely]] {
+    run_chars = static_cast<unsigned>(std::countr_one(shaped & pairs));
+  }
+  auto taken = run_chars * 3;
   auto ascii = ~static_cast<unsigned>(_mm_movemask_epi8(bytes)) & 0xFFFF;
   auto run = static_cast<unsigned>(std::countr_one(ascii >> taken));
   // The ASCII moved down to follow the pairs (two bytes for every three).
