@@ -208,7 +208,9 @@ TEST(WriteTextTest, LibraryPagesKeepEntities) {
 // finds, for every name of up to 4 bytes made of the letters of the known
 // names in both cases and bytes next to them, and for longer names.
 TEST(EntityReplacementTest, OneLoadLookupAgreesWithTheGeneralOne) {
-  const std::string bytes = "lLtTgGaAmMpPqQuUoO\0\x0c&;#x\xe0";
+  // Built with its size: the NUL in it would end a plain C string.
+  constexpr char kBytes[] = "lLtTgGaAmMpPqQuUoO\0\x0c&;#x\xe0";
+  const std::string bytes(kBytes, sizeof kBytes - 1);
   std::string name;
   size_t wrong = 0;  // reported once each, up to a few
   auto check = [&] {
