@@ -13,10 +13,10 @@
 #include "cutting/post_header.h"
 #include "cutting/run_state.h"
 #include "cutting/write_text.h"
+#include "encoding/utf8_table_converter.h"
 #include "io/line_reader.h"
-#include "io/utf8_table_converter.h"
 #include "log_gen.h"
-#include "platform/memory_host.h"
+#include "support/memory_host.h"
 
 namespace vantelle::bench {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cutting/run_state.h"
-#include "platform/memory_host.h"
 #include "support/cut_case.h"
+#include "support/memory_host.h"
 #include "support/sjis.h"
 
 namespace vantelle {

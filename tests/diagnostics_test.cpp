@@ -3,12 +3,12 @@
 // written, and the hint at another encoding behind "no post found".
 #include <gtest/gtest.h>
 
-#include "cutting/encoding_hint.h"
 #include "cutting/run_state.h"
 #include "driver/command_line.h"
+#include "encoding/encoding_hint.h"
 #include "platform/host.h"
-#include "platform/memory_host.h"
 #include "support/cut_case.h"
+#include "support/memory_host.h"
 #include "support/sjis.h"
 
 namespace vantelle::test {

@@ -9,12 +9,12 @@
 
 #include "cutting/run_state.h"
 #include "driver/command_line.h"
-#include "io/decoding_file.h"
-#include "io/encoding_detect.h"
-#include "io/recoding_file.h"
-#include "io/utf8_table_converter.h"
+#include "encoding/decoding_file.h"
+#include "encoding/encoding_detect.h"
+#include "encoding/recoding_file.h"
+#include "encoding/utf8_table_converter.h"
 #include "log_gen.h"
-#include "platform/memory_host.h"
+#include "support/memory_host.h"
 #include "support/scan_paths.h"
 #include "support/sjis.h"
 

@@ -17,8 +17,8 @@
 
 #include "cutting/run_state.h"
 #include "driver/command_line.h"
-#include "platform/memory_host.h"
 #include "support/cut_case.h"
+#include "support/memory_host.h"
 #include "support/sjis.h"
 #include "support/two_posts.h"
 

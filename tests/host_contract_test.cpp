@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/memory_host.h"
 #include "platform/system_host.h"
+#include "support/memory_host.h"
 
 namespace fs = std::filesystem;
 

@@ -1,19 +1,19 @@
 // The index pages of -i: LST.TXT read back line by line, the text the pages
 // show, whole runs in-process whose INDEX.HTM files are compared to the
 // byte (index_e2e_test.cpp runs the same rows as the binary), and failures.
-#include "library/index_pages.h"
+#include "index/index_pages.h"
 
 #include <gtest/gtest.h>
 
 #include "cutting/run_state.h"
 #include "driver/command_line.h"
-#include "library/listing_line.h"
-#include "platform/memory_host.h"
-#include "platform/sjis_bytes.h"
+#include "index/listing_line.h"
 #include "support/cut_case.h"
 #include "support/index_cases.h"
+#include "support/memory_host.h"
 #include "support/sjis.h"
 #include "support/two_posts.h"
+#include "text/cp932.h"
 
 namespace vantelle::test {
 namespace {

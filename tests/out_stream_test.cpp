@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_host.h"
+#include "support/memory_host.h"
 
 namespace vantelle {
 namespace {

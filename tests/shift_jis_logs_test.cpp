@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "io/decoding_file.h"
-#include "io/encoding_detect.h"
+#include "encoding/decoding_file.h"
+#include "encoding/encoding_detect.h"
 #include "log_gen.h"
 #include "support/cut_case.h"
 #include "support/sjis.h"

@@ -11,7 +11,7 @@
 
 #include "cutting/entities.h"
 #include "cutting/run_state.h"
-#include "platform/memory_host.h"
+#include "support/memory_host.h"
 #include "support/sjis.h"
 
 namespace vantelle {

@@ -1,7 +1,7 @@
 // WRITER.LST rows and the choice of a post's writer directory.
 #include <gtest/gtest.h>
 
-#include "platform/memory_host.h"
+#include "support/memory_host.h"
 #include "support/sjis.h"
 #include "writers/writer_list.h"
 

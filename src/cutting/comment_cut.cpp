@@ -1,7 +1,7 @@
 #include "cutting/comment_cut.h"
 
 #include "cutting/board_words.h"
-#include "io/byte_text.h"
+#include "text/ascii.h"
 
 namespace vantelle {
 

@@ -4,26 +4,19 @@
 
 #include "cutting/board_words.h"
 #include "cutting/body_lines.h"
-#include "cutting/encoding_hint.h"
+#include "cutting/library_page.h"
 #include "cutting/output_file.h"
 #include "cutting/post_header.h"
 #include "cutting/write_text.h"
-#include "io/byte_text.h"
-#include "io/decoding_file.h"
+#include "encoding/decoding_file.h"
+#include "encoding/encoding_hint.h"
 #include "io/line_reader.h"
-#include "io/messages.h"
+#include "messages/messages.h"
+#include "text/ascii.h"
 
 namespace vantelle {
 
 namespace {
-
-constexpr char kPageHead[] =
-    "</title></head>\r\n<body BACKGROUND=\"../quarn_bg1.gif\" bgcolor=\"#ffffff\" "
-    "text=\"#008000\"  LINK=\"#ff0000\" VLINK=\"#ff0000\">\r\n<p>\r\n\r\n\r\n";
-constexpr char kPageStart[] = "<html><head><title>";
-// A page written in UTF-8 says so, for browsers that would guess.
-constexpr char kUtf8PageStart[] = "<html><head><meta charset=\"UTF-8\"><title>";
-constexpr char kPageFooter[] = "<hr>\r\n</body></html>\r\n\r\n";
 
 // Closes `stream`, reporting a failed write once under `name`.
 void close_stream(RunState& st, std::unique_ptr<OutStream>& stream, std::string_view name) {
@@ -55,21 +48,7 @@ bool header_has_lines(const RunState& st) {
 void write_header(RunState& st) {
   std::string_view header = st.post_buf;
   if (st.opt_flags & OPT_LIBRARY) {
-    write_text(st, (st.opt_flags & OPT_UTF8) ? kUtf8PageStart : kPageStart, WriteMode::NONE,
-               NO_CONVERT);
-    write_text(st, st.base_name, WriteMode::NONE, NO_CONVERT);
-    write_text(st, kPageHead, WriteMode::NONE, NO_CONVERT);
-    if (st.body_ptr != kNone) header = header.substr(0, st.body_ptr);
-    write_text(st, header, WriteMode::CRLF, CONVERT);
-    write_text(st, "<hr>", WriteMode::NONE, NO_CONVERT);
-    // After the rule, the text after the header's "<p>"; with no "<p>", all
-    // of the header after the name, so that a first body line that shares
-    // the date's line is not lost.
-    size_t rest = st.comment_ptr;
-    if (rest == kNone && st.body_ptr < st.post_buf.size()) rest = st.body_ptr;
-    if (rest != kNone) {
-      write_text(st, std::string_view(st.post_buf).substr(rest), WriteMode::CRLF, CONVERT);
-    }
+    write_page_header(st);
     return;
   }
   // A text file gets the header with one more line end after its last '>'.
@@ -92,7 +71,7 @@ void complete_header(RunState& st) {
 
 // Ends the current post: the page footer, then its files are closed.
 void end_post(RunState& st) {
-  if (st.opt_flags & OPT_LIBRARY) write_text(st, kPageFooter, WriteMode::NONE, NO_CONVERT);
+  if (st.opt_flags & OPT_LIBRARY) write_page_footer(st);
   close_stream(st, st.out_file, kOutFile);
   close_stream(st, st.comment_cut.hold_file, kOutFile);
 }
@@ -110,6 +89,26 @@ std::unique_ptr<ReadFile> open_input(RunState& st) {
   if (in_file) st.host.print({encoding_note(encoding)});
   st.host.print({kOutputFileLabel});
   return in_file;
+}
+
+// Reports st.in_path as holding no post, with the hint of `file`'s sample
+// when the file was read as Shift-JIS.
+void report_no_post(RunState& st, const SampledFile& file) {
+  const char* reason = kNoPostFound;
+  // A file that was converted was read in its own encoding: no hint.
+  if (st.in_encoding == TextEncoding::kCp932) {
+    switch (no_post_hint(file.sample(), file.whole())) {
+      case NoPostHint::kUtf8:
+        reason = kLooksLikeUtf8;
+        break;
+      case NoPostHint::kEucJp:
+        reason = kLooksLikeEucJp;
+        break;
+      case NoPostHint::kPlain:
+        break;
+    }
+  }
+  report(st.host, host_name(st.in_path), reason);
 }
 
 bool open_streams(RunState& st, std::unique_ptr<ReadFile>& in_file) {

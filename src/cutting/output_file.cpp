@@ -1,6 +1,6 @@
 #include "cutting/output_file.h"
 
-#include "io/recoding_file.h"
+#include "encoding/recoding_file.h"
 
 namespace vantelle {
 

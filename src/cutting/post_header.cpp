@@ -2,7 +2,7 @@
 
 #include "cutting/board_words.h"
 #include "cutting/output_file.h"
-#include "io/messages.h"
+#include "messages/messages.h"
 
 namespace vantelle {
 

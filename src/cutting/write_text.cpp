@@ -2,7 +2,7 @@
 
 #include "cutting/entities.h"
 #include "io/byte_scan.h"
-#include "io/byte_text.h"
+#include "text/ascii.h"
 
 namespace vantelle {
 

@@ -3,9 +3,9 @@
 #include <climits>
 
 #include "cutting/cut_log.h"
-#include "io/byte_text.h"
-#include "io/messages.h"
-#include "library/index_pages.h"
+#include "index/index_pages.h"
+#include "messages/messages.h"
+#include "text/ascii.h"
 
 namespace vantelle {
 

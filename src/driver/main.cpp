@@ -5,7 +5,7 @@
 
 #include "cutting/run_state.h"
 #include "driver/command_line.h"
-#include "io/messages.h"
+#include "messages/messages.h"
 #include "platform/system_host.h"
 
 int main(int argc, char** argv) {

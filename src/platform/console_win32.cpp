@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "platform/sjis_bytes.h"
 #include "platform/win32_host.h"
+#include "text/cp932.h"
 
 namespace vantelle {
 

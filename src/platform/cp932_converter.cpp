@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/sjis_bytes.h"
+#include "text/cp932.h"
 
 namespace vantelle {
 

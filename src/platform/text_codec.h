@@ -1,6 +1,5 @@
-// Text in the encodings the tool reads and writes: CP932 (Shift-JIS), UTF-8
-// and EUC-JP. The character boundaries are portable; the conversions and the
-// detection library are host services.
+// The host's services for text in the encodings the tool reads and writes:
+// conversions between them, and the charset detection library.
 #pragma once
 
 #include <cstddef>
@@ -8,18 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "text/chars.h"
+
 namespace vantelle {
-
-enum class TextEncoding { kCp932, kUtf8, kEucJp };
-
-// The length of the character that begins `text` in `encoding`, by its
-// shape alone: 0 when its first byte cannot begin one (or `text` is empty),
-// and more than text.size() when `text` ends inside it.
-size_t char_length(TextEncoding encoding, std::string_view text);
-
-// How many bytes of `text` form whole characters: what is left is the start
-// of a character cut off by the end of `text` (at most three bytes).
-size_t whole_chars_size(TextEncoding encoding, std::string_view text);
 
 // Converts text from one encoding into another. A character that has no
 // form in the target becomes the reference "&#N;" (N its code point, in

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "platform/sjis_bytes.h"
+#include "text/cp932.h"
 
 namespace vantelle {
 

@@ -2,11 +2,11 @@
 
 #include <new>
 
-#include "io/byte_text.h"
-#include "io/decoding_file.h"
+#include "encoding/decoding_file.h"
 #include "io/line_reader.h"
-#include "io/messages.h"
-#include "platform/sjis_bytes.h"
+#include "messages/messages.h"
+#include "text/ascii.h"
+#include "text/cp932.h"
 #include "writers/normalize.h"
 
 namespace vantelle {

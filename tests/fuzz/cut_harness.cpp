@@ -9,8 +9,8 @@
 
 #include "cutting/run_state.h"
 #include "driver/command_line.h"
-#include "platform/sjis_bytes.h"
 #include "support/scan_paths.h"
+#include "text/cp932.h"
 #include "writers/normalize.h"
 #include "writers/writer_list.h"
 

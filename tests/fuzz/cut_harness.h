@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "io/byte_scan.h"
-#include "platform/memory_host.h"
+#include "support/memory_host.h"
 
 namespace vantelle::fuzz {
 

@@ -11,7 +11,7 @@
 
 #include "cutting/run_state.h"
 #include "driver/command_line.h"
-#include "platform/memory_host.h"
+#include "support/memory_host.h"
 #include "support/sjis.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "platform/memory_host.h"
+#include "support/memory_host.h"
 
 #include <algorithm>
 #include <csignal>

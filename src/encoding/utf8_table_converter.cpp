@@ -1,4 +1,4 @@
-#include "io/utf8_table_converter.h"
+#include "encoding/utf8_table_converter.h"
 
 #include <bit>
 #include <cstdint>

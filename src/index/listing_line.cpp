@@ -1,6 +1,6 @@
-#include "library/listing_line.h"
+#include "index/listing_line.h"
 
-#include "platform/sjis_bytes.h"
+#include "text/cp932.h"
 
 namespace vantelle {
 

@@ -1,12 +1,12 @@
-#include "io/decoding_file.h"
+#include "encoding/decoding_file.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
-#include "io/encoding_detect.h"
-#include "io/utf8_table_converter.h"
+#include "encoding/encoding_detect.h"
+#include "encoding/utf8_table_converter.h"
 
 namespace vantelle {
 

@@ -1,4 +1,4 @@
-#include "io/encoding_detect.h"
+#include "encoding/encoding_detect.h"
 
 namespace vantelle {
 

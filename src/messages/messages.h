@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/host.h"
-#include "platform/text_codec.h"
+#include "text/chars.h"
 
 namespace vantelle {
 

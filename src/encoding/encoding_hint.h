@@ -1,9 +1,11 @@
-// The report of an input file from which no post could be cut.
+// The hint for an input file from which no post could be cut: what its
+// first bytes look like when it was read as Shift-JIS.
 #pragma once
 
+#include <string>
 #include <string_view>
 
-#include "cutting/run_state.h"
+#include "platform/host.h"
 
 namespace vantelle {
 
@@ -40,9 +42,5 @@ class SampledFile : public ReadFile {
   std::string sample_;
   bool whole_ = false;
 };
-
-// Reports st.in_path as holding no post, with the hint of `file`'s sample
-// when the file was read as Shift-JIS.
-void report_no_post(RunState& st, const SampledFile& file);
 
 }  // namespace vantelle

@@ -1,11 +1,11 @@
-#include "library/index_pages.h"
+#include "index/index_pages.h"
 
 #include <algorithm>
 #include <map>
 
+#include "index/listing_line.h"
 #include "io/line_reader.h"
 #include "io/out_stream.h"
-#include "library/listing_line.h"
 
 namespace vantelle {
 

@@ -1,4 +1,4 @@
-#include "platform/text_codec.h"
+#include "text/chars.h"
 
 namespace vantelle {
 

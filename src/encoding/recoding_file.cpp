@@ -1,4 +1,4 @@
-#include "io/recoding_file.h"
+#include "encoding/recoding_file.h"
 
 #include <string>
 

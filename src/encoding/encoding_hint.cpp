@@ -1,9 +1,8 @@
-#include "cutting/encoding_hint.h"
+#include "encoding/encoding_hint.h"
 
 #include <algorithm>
 
-#include "io/encoding_detect.h"
-#include "io/messages.h"
+#include "encoding/encoding_detect.h"
 
 namespace vantelle {
 
@@ -33,24 +32,6 @@ NoPostHint no_post_hint(std::string_view sample, bool whole) {
   if (utf8.wide > 0 && utf8.wide > utf8.invalid) return NoPostHint::kUtf8;
   if (looks_euc_jp(sample, whole)) return NoPostHint::kEucJp;
   return NoPostHint::kPlain;
-}
-
-void report_no_post(RunState& st, const SampledFile& file) {
-  const char* reason = kNoPostFound;
-  // A file that was converted was read in its own encoding: no hint.
-  if (st.in_encoding == TextEncoding::kCp932) {
-    switch (no_post_hint(file.sample(), file.whole())) {
-      case NoPostHint::kUtf8:
-        reason = kLooksLikeUtf8;
-        break;
-      case NoPostHint::kEucJp:
-        reason = kLooksLikeEucJp;
-        break;
-      case NoPostHint::kPlain:
-        break;
-    }
-  }
-  report(st.host, host_name(st.in_path), reason);
 }
 
 }  // namespace vantelle

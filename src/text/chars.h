@@ -1,0 +1,22 @@
+// The encodings the tool reads and writes, CP932 (Shift-JIS), UTF-8 and
+// EUC-JP, and where their characters begin and end, told by the bytes'
+// shapes alone.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace vantelle {
+
+enum class TextEncoding { kCp932, kUtf8, kEucJp };
+
+// The length of the character that begins `text` in `encoding`, by its
+// shape alone: 0 when its first byte cannot begin one (or `text` is empty),
+// and more than text.size() when `text` ends inside it.
+size_t char_length(TextEncoding encoding, std::string_view text);
+
+// How many bytes of `text` form whole characters: what is left is the start
+// of a character cut off by the end of `text` (at most three bytes).
+size_t whole_chars_size(TextEncoding encoding, std::string_view text);
+
+}  // namespace vantelle
