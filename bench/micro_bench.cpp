@@ -99,13 +99,13 @@ void BM_WriteText(benchmark::State& state) {
   NullHost host;
   RunState st(host);
   if (state.range(0) == 1) st.opt_flags = OPT_LIBRARY;
-  st.pre_flag = false;
-  st.out_file = std::make_unique<OutStream>(std::make_unique<NullFile>());
+  st.post.pre_flag = false;
+  st.out.out_file = std::make_unique<OutStream>(std::make_unique<NullFile>());
   for (auto _ : state) {
     for (const std::string& line : lines) {
-      write_text(st, line, st.pre_flag ? WriteMode::CRLF : WriteMode::BR, CONVERT);
+      write_text(st, line, st.post.pre_flag ? WriteMode::CRLF : WriteMode::BR, CONVERT);
     }
-    st.pre_flag = false;
+    st.post.pre_flag = false;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
@@ -117,7 +117,7 @@ void BM_WriteBodyLines(benchmark::State& state) {
   const std::string text = body_text(state.range(0) == 1);
   NullHost host;
   RunState st(host);
-  st.out_file = std::make_unique<OutStream>(std::make_unique<NullFile>());
+  st.out.out_file = std::make_unique<OutStream>(std::make_unique<NullFile>());
   size_t bytes = 0;
   for (auto _ : state) {
     for (std::string_view rest = text; !rest.empty();) {
@@ -143,12 +143,12 @@ void BM_ParsePostHeader(benchmark::State& state) {
   }
   NullHost host;
   RunState st(host);
-  st.lst_file = std::make_unique<OutStream>(std::make_unique<NullFile>());
+  st.out.lst_file = std::make_unique<OutStream>(std::make_unique<NullFile>());
   for (auto _ : state) {
     for (const std::string& header : headers) {
-      st.post_buf = header;
+      st.post.post_buf = header;
       benchmark::DoNotOptimize(parse_post_header(st));
-      st.out_file.reset();
+      st.out.out_file.reset();
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
@@ -195,7 +195,7 @@ void BM_CutLog(benchmark::State& state) {
   NullHost host;
   host.files["board.log"] = log;
   RunState st(host);
-  st.in_path = "board.log";
+  st.in.in_path = "board.log";
   for (auto _ : state) benchmark::DoNotOptimize(cut_log_file(st));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
 }

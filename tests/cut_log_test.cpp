@@ -150,7 +150,7 @@ void expect_block_bodies_match_lines(const std::string& log, const std::string& 
     host.in_place_run = in_place_run;
     host.files["a.log"] = log;
     RunState st(host);
-    st.block_bodies = block;
+    st.options.block_bodies = block;
     std::vector<std::string> args = {"vantelle"};
     if (!options.empty()) args.push_back(options);
     args.push_back("a.log");
@@ -220,10 +220,10 @@ TEST(BlockBodies, SameBytesAsCuttingLineByLine) {
 std::string body_lines_of(std::string_view text, size_t* used) {
   MemoryHost host;
   RunState st(host);
-  st.out_file = std::make_unique<OutStream>(host.open_write("post", OpenMode::kCreateNew));
+  st.out.out_file = std::make_unique<OutStream>(host.open_write("post", OpenMode::kCreateNew));
   *used = 0;
   while (size_t more = write_body_lines(st, text.substr(*used))) *used += more;
-  EXPECT_TRUE(st.out_file->close());
+  EXPECT_TRUE(st.out.out_file->close());
   return host.files["post"];
 }
 

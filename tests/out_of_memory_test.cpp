@@ -44,7 +44,7 @@ TEST(OutOfMemory, LineThatCannotBeHeldFailsItsFileAndTheRunGoesOn) {
     int status;
     {
       RunState st(host);
-      st.line_limit = 1024 * 1024;
+      st.options.line_limit = 1024 * 1024;
       status = run_vantelle(st, {"vantelle", "a.log", "b.log"});
     }
     EXPECT_EQ(status, 1);

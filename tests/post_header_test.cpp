@@ -38,18 +38,18 @@ std::unique_ptr<OutStream> stream(MemoryHost& host, const std::string& path) {
 
 class PostHeaderTest : public ::testing::Test {
  protected:
-  PostHeaderTest() : st(host) { st.lst_file = stream(host, "LST.TXT"); }
+  PostHeaderTest() : st(host) { st.out.lst_file = stream(host, "LST.TXT"); }
 
   int parse(const std::string& post_buf) {
-    st.post_buf = post_buf;
+    st.post.post_buf = post_buf;
     return parse_post_header(st);
   }
 
   // Closes every stream so the files hold what was written.
   void close_all() {
-    st.out_file.reset();
-    st.comment_cut.hold_file.reset();
-    st.lst_file.reset();
+    st.out.out_file.reset();
+    st.out.comment_cut.hold_file.reset();
+    st.out.lst_file.reset();
   }
 
   MemoryHost host;
@@ -65,21 +65,22 @@ TEST(PostHeaderRowTest, ReadsTheBoardsHeader) {
     MemoryHost host;
     RunState st(host);
     st.opt_flags = c.opts;
-    st.lst_file = stream(host, "LST.TXT");
-    st.comment_cut.hold_file = stream(host, "HELD.TXT");
-    st.post_buf = kExample;
+    st.out.lst_file = stream(host, "LST.TXT");
+    st.out.comment_cut.hold_file = stream(host, "HELD.TXT");
+    st.post.post_buf = kExample;
     EXPECT_EQ(parse_post_header(st), 1);
-    EXPECT_EQ(st.title_str, "Story");
-    EXPECT_EQ(st.name_str, "Hanako");
-    EXPECT_EQ(st.mail_str, "x");
-    EXPECT_EQ(st.base_name, "C2415304");
-    EXPECT_EQ(st.out_path, c.path);
-    EXPECT_NE(st.out_file, nullptr);
-    EXPECT_NE(st.comment_cut.hold_file, nullptr) << "a created post file leaves the held one alone";
-    EXPECT_EQ(st.body_ptr, kExample.find(sjis("投稿日")));
-    EXPECT_EQ(st.comment_ptr, kExample.size());
-    EXPECT_FALSE(st.pre_flag);
-    st.lst_file.reset();
+    EXPECT_EQ(st.post.title_str, "Story");
+    EXPECT_EQ(st.post.name_str, "Hanako");
+    EXPECT_EQ(st.post.mail_str, "x");
+    EXPECT_EQ(st.post.base_name, "C2415304");
+    EXPECT_EQ(st.post.out_path, c.path);
+    EXPECT_NE(st.out.out_file, nullptr);
+    EXPECT_NE(st.out.comment_cut.hold_file, nullptr)
+        << "a created post file leaves the held one alone";
+    EXPECT_EQ(st.post.body_ptr, kExample.find(sjis("投稿日")));
+    EXPECT_EQ(st.post.comment_ptr, kExample.size());
+    EXPECT_FALSE(st.post.pre_flag);
+    st.out.lst_file.reset();
     EXPECT_EQ(host.files["LST.TXT"], lst_line(c.path, "Hanako", "Story"));
     EXPECT_EQ(host.console, listing(c.path, "Hanako", "Story"));
     EXPECT_EQ(host.files.count(c.path), 1u);
@@ -148,21 +149,21 @@ TEST(PostHeaderRowTest, FormsFileNameFromDate) {
   for (const Case& c : cases) {
     MemoryHost host;
     RunState st(host);
-    st.lst_file = stream(host, "LST.TXT");
-    st.out_file = stream(host, "OLD.TXT");
-    st.comment_cut.hold_file = stream(host, "HELD.TXT");
-    st.base_name = "PREVIOUS";
-    st.post_buf = c.post_buf;
+    st.out.lst_file = stream(host, "LST.TXT");
+    st.out.out_file = stream(host, "OLD.TXT");
+    st.out.comment_cut.hold_file = stream(host, "HELD.TXT");
+    st.post.base_name = "PREVIOUS";
+    st.post.post_buf = c.post_buf;
     EXPECT_EQ(parse_post_header(st), 1) << c.post_buf;
     if (c.base_name.empty()) {
-      EXPECT_EQ(st.base_name, "PREVIOUS") << c.post_buf;
-      EXPECT_EQ(st.out_file, nullptr) << c.post_buf;
-      EXPECT_EQ(st.comment_cut.hold_file, nullptr) << c.post_buf;
+      EXPECT_EQ(st.post.base_name, "PREVIOUS") << c.post_buf;
+      EXPECT_EQ(st.out.out_file, nullptr) << c.post_buf;
+      EXPECT_EQ(st.out.comment_cut.hold_file, nullptr) << c.post_buf;
       EXPECT_EQ(host.console, "") << c.post_buf;
     } else {
-      EXPECT_EQ(st.base_name, c.base_name) << c.post_buf;
-      EXPECT_EQ(st.out_path, c.base_name + ".TXT") << c.post_buf;
-      EXPECT_NE(st.out_file, nullptr) << c.post_buf;
+      EXPECT_EQ(st.post.base_name, c.base_name) << c.post_buf;
+      EXPECT_EQ(st.post.out_path, c.base_name + ".TXT") << c.post_buf;
+      EXPECT_NE(st.out.out_file, nullptr) << c.post_buf;
       EXPECT_EQ(host.files.count(c.base_name + ".TXT"), 1u) << c.post_buf;
     }
   }
@@ -195,11 +196,11 @@ TEST_F(PostHeaderTest, ReadsTitleNameAndMail) {
       {"<b>St\0ry</b> <b><a href=\"mailto:a\0b\">N\0</a></b>"s, "St\0ry"s, "N\0"s, "a\0b"s},
   };
   for (const Case& c : cases) {
-    st.title_str = st.name_str = st.mail_str = "stale";
+    st.post.title_str = st.post.name_str = st.post.mail_str = "stale";
     parse(c.post_buf);
-    EXPECT_EQ(st.title_str, c.title) << c.post_buf;
-    EXPECT_EQ(st.name_str, c.name) << c.post_buf;
-    EXPECT_EQ(st.mail_str, c.mail) << c.post_buf;
+    EXPECT_EQ(st.post.title_str, c.title) << c.post_buf;
+    EXPECT_EQ(st.post.name_str, c.name) << c.post_buf;
+    EXPECT_EQ(st.post.mail_str, c.mail) << c.post_buf;
   }
 }
 
@@ -230,14 +231,14 @@ TEST_F(PostHeaderTest, FindsCutPointsForLibraryPages) {
       {"no bold</b><p>", none, none},
   };
   for (const Case& c : cases) {
-    st.body_ptr = st.comment_ptr = 0;
+    st.post.body_ptr = st.post.comment_ptr = 0;
     parse(c.post_buf);
     auto at = [&](size_t pos) -> std::optional<std::string> {
       if (pos == kNone) return std::nullopt;
       return c.post_buf.substr(pos);
     };
-    EXPECT_EQ(at(st.body_ptr), c.body) << c.post_buf;
-    EXPECT_EQ(at(st.comment_ptr), c.comment) << c.post_buf;
+    EXPECT_EQ(at(st.post.body_ptr), c.body) << c.post_buf;
+    EXPECT_EQ(at(st.post.comment_ptr), c.comment) << c.post_buf;
   }
 }
 
@@ -256,9 +257,9 @@ TEST_F(PostHeaderTest, KeepsCrLfBodyLinesOnlyWhenPreAppears) {
   };
   for (const Case& c : cases) {
     for (bool before : {false, true}) {
-      st.pre_flag = before;
+      st.post.pre_flag = before;
       parse(c.post_buf);
-      EXPECT_EQ(st.pre_flag, c.pre_flag) << c.post_buf << " pre_flag before " << before;
+      EXPECT_EQ(st.post.pre_flag, c.pre_flag) << c.post_buf << " pre_flag before " << before;
     }
   }
 }
@@ -286,8 +287,8 @@ TEST(PostHeaderRowTest, WritesDebugLines) {
     MemoryHost host;
     RunState st(host);
     st.opt_flags = OPT_DEBUG;
-    st.lst_file = stream(host, "LST.TXT");
-    st.post_buf = c.post_buf;
+    st.out.lst_file = stream(host, "LST.TXT");
+    st.post.post_buf = c.post_buf;
     parse_post_header(st);
     EXPECT_EQ(host.console, c.console) << c.post_buf;
   }
@@ -296,11 +297,11 @@ TEST(PostHeaderRowTest, WritesDebugLines) {
 TEST_F(PostHeaderTest, ReportsPostFileThatCannotBeCreated) {
   host.fail_open.insert("C2415304.TXT");
   st.opt_flags = OPT_DEBUG;
-  st.out_file = stream(host, "OLD.TXT");
-  st.comment_cut.hold_file = stream(host, "HELD.TXT");
+  st.out.out_file = stream(host, "OLD.TXT");
+  st.out.comment_cut.hold_file = stream(host, "HELD.TXT");
   EXPECT_EQ(parse(kExample), 0);
-  EXPECT_EQ(st.out_file, nullptr);
-  EXPECT_EQ(st.comment_cut.hold_file, nullptr);
+  EXPECT_EQ(st.out.out_file, nullptr);
+  EXPECT_EQ(st.out.comment_cut.hold_file, nullptr);
   EXPECT_EQ(host.console,
             "out_file open error !!\n"
             "title_str = Story\nname_str  = Hanako\nmonth     = C\n"
@@ -314,13 +315,13 @@ TEST_F(PostHeaderTest, SecondPostWithSamePathIsAppended) {
   const std::string title2 = sjis("続き");
   host.files["C2415304.TXT"] = "from an earlier run";
   ASSERT_EQ(parse(kExample), 1);
-  st.out_file->write("first\r\n");
-  st.out_file.reset();
+  st.out.out_file->write("first\r\n");
+  st.out.out_file.reset();
   // Same writer within ten seconds: 45 and 49 seconds share the name.
   std::string second = kLead + " value=\"1224153049\">";
   second.replace(second.find("Story"), 5, title2);
   ASSERT_EQ(parse(second), 1);
-  st.out_file->write("second\r\n");
+  st.out.out_file->write("second\r\n");
   close_all();
   EXPECT_EQ(host.files["C2415304.TXT"], "first\r\nsecond\r\n");
   EXPECT_EQ(host.files["LST.TXT"], lst_line("C2415304.TXT", "Hanako", "Story") +

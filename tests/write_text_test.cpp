@@ -59,24 +59,24 @@ Outcome run(const Start& s, const std::string& text, WriteMode mode, ConvertMode
   MemoryHost host;
   RunState st(host);
   st.opt_flags = s.opts;
-  st.line_buf = s.line;
-  st.comment_cut.start_line(s.opts & OPT_COMMENT_CUT, st.line_buf);
-  st.pre_flag = s.pre_flag;
-  st.junk_file = stream(host, "JUNK.TXT");
-  if (s.post == Post::kOpen) st.out_file = stream(host, "POST.TXT");
-  if (s.post == Post::kHeld) st.comment_cut.hold_file = stream(host, "POST.TXT");
+  st.in.line_buf = s.line;
+  st.out.comment_cut.start_line(s.opts & OPT_COMMENT_CUT, st.in.line_buf);
+  st.post.pre_flag = s.pre_flag;
+  st.out.junk_file = stream(host, "JUNK.TXT");
+  if (s.post == Post::kOpen) st.out.out_file = stream(host, "POST.TXT");
+  if (s.post == Post::kHeld) st.out.comment_cut.hold_file = stream(host, "POST.TXT");
 
   write_text(st, text, mode, convert);
 
   Outcome o;
-  o.state = st.out_file && !st.comment_cut.hold_file    ? Post::kOpen
-            : !st.out_file && st.comment_cut.hold_file  ? Post::kHeld
-            : !st.out_file && !st.comment_cut.hold_file ? Post::kNone
-                                                        : static_cast<Post>(-1);
-  o.pre_flag = st.pre_flag;
-  st.out_file.reset();
-  st.comment_cut.hold_file.reset();
-  st.junk_file.reset();
+  o.state = st.out.out_file && !st.out.comment_cut.hold_file    ? Post::kOpen
+            : !st.out.out_file && st.out.comment_cut.hold_file  ? Post::kHeld
+            : !st.out.out_file && !st.out.comment_cut.hold_file ? Post::kNone
+                                                                : static_cast<Post>(-1);
+  o.pre_flag = st.post.pre_flag;
+  st.out.out_file.reset();
+  st.out.comment_cut.hold_file.reset();
+  st.out.junk_file.reset();
   o.junk = host.files["JUNK.TXT"];
   o.post = host.files["POST.TXT"];
   return o;

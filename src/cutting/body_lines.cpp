@@ -375,12 +375,12 @@ void BodyLineWriter::give_back_room() {
 }  // namespace
 
 bool body_lines_writable(const RunState& st) {
-  return st.block_bodies && st.post_buf.empty() && !(st.opt_flags & OPT_COMMENT_CUT) &&
-         (!(st.opt_flags & OPT_LIBRARY) || st.pre_flag);
+  return st.options.block_bodies && st.post.post_buf.empty() && !(st.opt_flags & OPT_COMMENT_CUT) &&
+         (!(st.opt_flags & OPT_LIBRARY) || st.post.pre_flag);
 }
 
 size_t write_body_lines(RunState& st, std::string_view bytes) {
-  OutStream* out = st.out_file ? st.out_file.get() : st.junk_file.get();
+  OutStream* out = st.out.out_file ? st.out.out_file.get() : st.out.junk_file.get();
   if (!out) return 0;
   return BodyLineWriter(out, bytes, /*decode=*/!(st.opt_flags & OPT_LIBRARY)).write();
 }

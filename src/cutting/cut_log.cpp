@@ -24,7 +24,7 @@ void close_stream(RunState& st, std::unique_ptr<OutStream>& stream, std::string_
   if (!stream->close()) {
     st.host.print({name, kWriteError});
     report(st.host, log_text(stream->path()), stream->error());
-    st.file_ok = false;
+    st.in.file_ok = false;
   }
   stream.reset();
 }
@@ -42,11 +42,11 @@ std::unique_ptr<OutStream> open_append(RunState& st, const char* path) {
 // True while a header is collected that holds more than its "<hr>" line.
 // Lines never hold a CR, so a CR in post_buf marks a joined header line.
 bool header_has_lines(const RunState& st) {
-  return st.post_buf.find('\r') != kNone;
+  return st.post.post_buf.find('\r') != kNone;
 }
 
 void write_header(RunState& st) {
-  std::string_view header = st.post_buf;
+  std::string_view header = st.post.post_buf;
   if (st.opt_flags & OPT_LIBRARY) {
     write_page_header(st);
     return;
@@ -64,16 +64,16 @@ void write_header(RunState& st) {
 // The header is the post's own text: a separator line that completes it
 // does not send it to JUNK.TXT.
 void complete_header(RunState& st) {
-  if (parse_post_header(st) != 1) st.file_ok = false;
-  st.comment_cut.outside_line([&] { write_header(st); });
-  st.post_buf.clear();
+  if (parse_post_header(st) != 1) st.in.file_ok = false;
+  st.out.comment_cut.outside_line([&] { write_header(st); });
+  st.post.post_buf.clear();
 }
 
 // Ends the current post: the page footer, then its files are closed.
 void end_post(RunState& st) {
   if (st.opt_flags & OPT_LIBRARY) write_page_footer(st);
-  close_stream(st, st.out_file, kOutFile);
-  close_stream(st, st.comment_cut.hold_file, kOutFile);
+  close_stream(st, st.out.out_file, kOutFile);
+  close_stream(st, st.out.comment_cut.hold_file, kOutFile);
 }
 
 bool is_header_line(std::string_view line) {
@@ -84,19 +84,19 @@ bool is_header_line(std::string_view line) {
 // an input that is converted as it is read.
 std::unique_ptr<ReadFile> open_input(RunState& st) {
   TextEncoding encoding = TextEncoding::kCp932;
-  std::unique_ptr<ReadFile> in_file = open_decoding(st.host, st.in_path, &encoding);
-  st.in_encoding = encoding;
+  std::unique_ptr<ReadFile> in_file = open_decoding(st.host, st.in.in_path, &encoding);
+  st.in.in_encoding = encoding;
   if (in_file) st.host.print({encoding_note(encoding)});
   st.host.print({kOutputFileLabel});
   return in_file;
 }
 
-// Reports st.in_path as holding no post, with the hint of `file`'s sample
+// Reports st.in.in_path as holding no post, with the hint of `file`'s sample
 // when the file was read as Shift-JIS.
 void report_no_post(RunState& st, const SampledFile& file) {
   const char* reason = kNoPostFound;
   // A file that was converted was read in its own encoding: no hint.
-  if (st.in_encoding == TextEncoding::kCp932) {
+  if (st.in.in_encoding == TextEncoding::kCp932) {
     switch (no_post_hint(file.sample(), file.whole())) {
       case NoPostHint::kUtf8:
         reason = kLooksLikeUtf8;
@@ -108,27 +108,27 @@ void report_no_post(RunState& st, const SampledFile& file) {
         break;
     }
   }
-  report(st.host, host_name(st.in_path), reason);
+  report(st.host, host_name(st.in.in_path), reason);
 }
 
 bool open_streams(RunState& st, std::unique_ptr<ReadFile>& in_file) {
   in_file = open_input(st);
   if (!in_file) {
     st.host.print({kInFileOpenError});
-    report(st.host, host_name(st.in_path), st.host.last_error());
+    report(st.host, host_name(st.in.in_path), st.host.last_error());
     return false;
   }
-  st.lst_file = open_append(st, "LST.TXT");
-  if (!st.lst_file) {
+  st.out.lst_file = open_append(st, "LST.TXT");
+  if (!st.out.lst_file) {
     st.host.print({kLstFileOpenError});
     report(st.host, "LST.TXT", st.host.last_error());
     return false;
   }
-  st.junk_file = open_append(st, "JUNK.TXT");
-  if (!st.junk_file) {
+  st.out.junk_file = open_append(st, "JUNK.TXT");
+  if (!st.out.junk_file) {
     st.host.print({kJunkFileOpenError});
     report(st.host, "JUNK.TXT", st.host.last_error());
-    close_stream(st, st.lst_file, kLstFile);
+    close_stream(st, st.out.lst_file, kLstFile);
     return false;
   }
   return true;
@@ -137,41 +137,41 @@ bool open_streams(RunState& st, std::unique_ptr<ReadFile>& in_file) {
 }  // namespace
 
 void handle_line(RunState& st) {
-  st.comment_cut.start_line(st.opt_flags & OPT_COMMENT_CUT, st.line_buf);
+  st.out.comment_cut.start_line(st.opt_flags & OPT_COMMENT_CUT, st.in.line_buf);
 
-  if (fold_starts_with(st.line_buf, "<hr>")) {
+  if (fold_starts_with(st.in.line_buf, "<hr>")) {
     // A header cut short by the next post is still written, not dropped.
     if (header_has_lines(st)) complete_header(st);
     end_post(st);
-    st.post_buf.assign(st.line_buf);
+    st.post.post_buf.assign(st.in.line_buf);
     return;
   }
 
-  if (!st.post_buf.empty()) {
-    if (is_header_line(st.line_buf)) {
-      st.post_buf += "\r\n";
-      st.post_buf += st.line_buf;
+  if (!st.post.post_buf.empty()) {
+    if (is_header_line(st.in.line_buf)) {
+      st.post.post_buf += "\r\n";
+      st.post.post_buf += st.in.line_buf;
       return;
     }
-    if (st.line_buf.empty()) return;
+    if (st.in.line_buf.empty()) return;
     complete_header(st);
   }
 
   // A separator line opens or closes a diversion only once its post's header
   // is written: while a header is collected no post file is open.
-  if (st.comment_cut.separator_line()) st.comment_cut.toggle(st.out_file);
-  bool br = !st.pre_flag && (st.opt_flags & OPT_LIBRARY);
-  write_text(st, st.line_buf, br ? WriteMode::BR : WriteMode::CRLF, CONVERT);
+  if (st.out.comment_cut.separator_line()) st.out.comment_cut.toggle(st.out.out_file);
+  bool br = !st.post.pre_flag && (st.opt_flags & OPT_LIBRARY);
+  write_text(st, st.in.line_buf, br ? WriteMode::BR : WriteMode::CRLF, CONVERT);
 }
 
 void end_of_input(RunState& st) {
   // The end of the file acts like a "<hr>" line for what is still open; the
   // last line is done with, so the separator test no longer applies to it.
-  st.line_buf = {};
-  st.comment_cut.start_line(false, st.line_buf);
+  st.in.line_buf = {};
+  st.out.comment_cut.start_line(false, st.in.line_buf);
   if (header_has_lines(st)) complete_header(st);
-  st.post_buf.clear();
-  if (st.out_file || st.comment_cut.hold_file) end_post(st);
+  st.post.post_buf.clear();
+  if (st.out.out_file || st.out.comment_cut.hold_file) end_post(st);
 }
 
 namespace {
@@ -185,7 +185,7 @@ bool cut_lines(RunState& st, LineReader& reader) {
       // Body lines go from the reader's block to the post file in one pass;
       // the rest, and a line that runs past the block, line by line.
       if (body_lines_writable(st)) reader.skip(write_body_lines(st, reader.block()));
-      st.line_buf = reader.next_line();
+      st.in.line_buf = reader.next_line();
       handle_line(st);
     }
   } catch (const std::bad_alloc&) {
@@ -200,47 +200,47 @@ void end_input(RunState& st) {
   try {
     end_of_input(st);
   } catch (const std::bad_alloc&) {
-    std::string().swap(st.post_buf);
-    if (st.out_file || st.comment_cut.hold_file) end_post(st);
+    std::string().swap(st.post.post_buf);
+    if (st.out.out_file || st.out.comment_cut.hold_file) end_post(st);
   }
 }
 
 }  // namespace
 
 int cut_log_file(RunState& st) {
-  st.host.print({kInputFileLabel, host_name(st.in_path)});
+  st.host.print({kInputFileLabel, host_name(st.in.in_path)});
   std::unique_ptr<ReadFile> in_file;
   if (!open_streams(st, in_file)) return 0;
 
-  st.post_buf.clear();
-  st.file_ok = true;
-  st.posts_named = 0;
-  st.in_identity = in_file->identity();
+  st.post.post_buf.clear();
+  st.in.file_ok = true;
+  st.in.posts_named = 0;
+  st.in.in_identity = in_file->identity();
   SampledFile sampled(*in_file);
   std::string read_error;
   bool read_failed;
   {
     LineReader reader(sampled, /*split_br=*/true);
-    reader.set_line_limit(st.line_limit);
+    reader.set_line_limit(st.options.line_limit);
     read_failed = !cut_lines(st, reader) || reader.failed();
     if (read_failed) read_error = reader.failed() ? reader.error() : kOutOfMemory;
   }  // a line gathered in memory goes with the reader
-  st.line_buf = {};
+  st.in.line_buf = {};
   if (read_failed) {
     st.host.print({kInFileReadError});
-    report(st.host, host_name(st.in_path), read_error);
-    st.file_ok = false;
+    report(st.host, host_name(st.in.in_path), read_error);
+    st.in.file_ok = false;
   }
   end_input(st);
   // After a read error or an interrupt, that is the news; posts may lie
   // beyond it.
-  if (st.posts_named == 0 && !read_failed && st.host.interrupt_signal() == 0) {
+  if (st.in.posts_named == 0 && !read_failed && st.host.interrupt_signal() == 0) {
     report_no_post(st, sampled);
   }
 
-  close_stream(st, st.junk_file, kJunkFile);
-  close_stream(st, st.lst_file, kLstFile);
-  return st.file_ok ? 1 : 0;
+  close_stream(st, st.out.junk_file, kJunkFile);
+  close_stream(st, st.out.lst_file, kLstFile);
+  return st.in.file_ok ? 1 : 0;
 }
 
 }  // namespace vantelle

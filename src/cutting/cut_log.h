@@ -6,11 +6,11 @@
 
 namespace vantelle {
 
-// Cuts the log named by st.in_path. Returns 1 when the file was read and
+// Cuts the log named by st.in.in_path. Returns 1 when the file was read and
 // every post file could be created and written, else 0.
 int cut_log_file(RunState& st);
 
-// Handles one logical line in st.line_buf: the comment toggle, the post
+// Handles one logical line in st.in.line_buf: the comment toggle, the post
 // boundary, header collection and the line's output.
 void handle_line(RunState& st);
 

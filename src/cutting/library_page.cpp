@@ -19,21 +19,21 @@ constexpr char kPageFooter[] = "<hr>\r\n</body></html>\r\n\r\n";
 }  // namespace
 
 void write_page_header(RunState& st) {
-  std::string_view header = st.post_buf;
+  std::string_view header = st.post.post_buf;
   write_text(st, (st.opt_flags & OPT_UTF8) ? kUtf8PageStart : kPageStart, WriteMode::NONE,
              NO_CONVERT);
-  write_text(st, st.base_name, WriteMode::NONE, NO_CONVERT);
+  write_text(st, st.post.base_name, WriteMode::NONE, NO_CONVERT);
   write_text(st, kPageHead, WriteMode::NONE, NO_CONVERT);
-  if (st.body_ptr != kNone) header = header.substr(0, st.body_ptr);
+  if (st.post.body_ptr != kNone) header = header.substr(0, st.post.body_ptr);
   write_text(st, header, WriteMode::CRLF, CONVERT);
   write_text(st, "<hr>", WriteMode::NONE, NO_CONVERT);
   // After the rule, the text after the header's "<p>"; with no "<p>", all
   // of the header after the name, so that a first body line that shares
   // the date's line is not lost.
-  size_t rest = st.comment_ptr;
-  if (rest == kNone && st.body_ptr < st.post_buf.size()) rest = st.body_ptr;
+  size_t rest = st.post.comment_ptr;
+  if (rest == kNone && st.post.body_ptr < st.post.post_buf.size()) rest = st.post.body_ptr;
   if (rest != kNone) {
-    write_text(st, std::string_view(st.post_buf).substr(rest), WriteMode::CRLF, CONVERT);
+    write_text(st, std::string_view(st.post.post_buf).substr(rest), WriteMode::CRLF, CONVERT);
   }
 }
 

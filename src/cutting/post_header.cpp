@@ -27,20 +27,20 @@ size_t copy_until(const std::string& text, size_t start, char stop, std::string&
 
 // The title follows the first "<b>". Returns the cursor, or kNone.
 size_t read_title(RunState& st) {
-  size_t at = st.post_buf.find("<b>");
+  size_t at = st.post.post_buf.find("<b>");
   if (at == kNone) return kNone;
-  return copy_until(st.post_buf, at + 3, '<', st.title_str);
+  return copy_until(st.post.post_buf, at + 3, '<', st.post.title_str);
 }
 
 // The writer's name follows the next "<b>", past one tag (the mail link)
 // that may stand directly after it. Returns the cursor, or kNone.
 size_t read_name(RunState& st, size_t cursor) {
-  const std::string& buf = st.post_buf;
+  const std::string& buf = st.post.post_buf;
   size_t at = buf.find("<b>", cursor);
   if (at == kNone) return kNone;
   at += 3;
   if (byte_at(buf, at) == '<') at = std::min(buf.find('>', at), buf.size() - 1) + 1;
-  return copy_until(buf, at, '<', st.name_str);
+  return copy_until(buf, at, '<', st.post.name_str);
 }
 
 size_t find_either(const std::string& text, std::string_view a, std::string_view b, size_t from) {
@@ -51,7 +51,7 @@ size_t find_either(const std::string& text, std::string_view a, std::string_view
 // body_ptr: after the "</b>" that closes the name, its blanks and one more
 // tag; comment_ptr: after the first "<p>" from there.
 void find_cut_points(RunState& st, size_t cursor) {
-  const std::string& buf = st.post_buf;
+  const std::string& buf = st.post.post_buf;
   size_t body = find_either(buf, "</b>", "</B>", cursor);
   if (body == kNone) return;
   body += 4;
@@ -61,9 +61,9 @@ void find_cut_points(RunState& st, size_t cursor) {
     if (body == kNone) return;
     ++body;
   }
-  st.body_ptr = body;
+  st.post.body_ptr = body;
   size_t comment = find_either(buf, "<p>", "<P>", body);
-  if (comment != kNone) st.comment_ptr = comment + 3;
+  if (comment != kNone) st.post.comment_ptr = comment + 3;
 }
 
 // A month digit pair: "0n" gives n, "1n" gives n + 0x11 ('A' for 10), any
@@ -114,7 +114,7 @@ bool names_file(const RunState& st, char month, const std::string& temp_str) {
 // written out. A "value" that names no file (a word in a first body line
 // that shares the header's last line, say) gives way to a date written out.
 void read_date(const RunState& st, size_t cursor, char* month, std::string& temp_str) {
-  const std::string& buf = st.post_buf;
+  const std::string& buf = st.post.post_buf;
   size_t value = buf.find("value", cursor);
   if (value == kNone) {
     read_japanese_date(buf, cursor, month, temp_str);
@@ -146,11 +146,11 @@ std::string_view padding(std::string_view text, size_t width) {
 // "./", a file system that ignores case): the files it made so far are
 // looked up once, and every later one as it is made.
 void learn_identities(RunState& st) {
-  if (st.ids_known) return;
-  st.ids_known = true;
-  st.created_paths.for_each([&st](std::string_view path) {
+  if (st.totals.ids_known) return;
+  st.totals.ids_known = true;
+  st.totals.created_paths.for_each([&st](std::string_view path) {
     std::string id = st.host.file_identity(std::string(path));
-    if (!id.empty()) st.created_ids.insert(id);
+    if (!id.empty()) st.totals.created_ids.insert(id);
   });
 }
 
@@ -163,11 +163,12 @@ enum class Existing { kNone, kThisRun, kEarlierRun, kInput };
 std::unique_ptr<WriteFile> open_existing_post_file(RunState& st, const std::string& path,
                                                    Existing* found) {
   *found = Existing::kThisRun;
-  if (st.created_paths.contains(path)) return open_output(st, path, OpenMode::kAppend);
+  if (st.totals.created_paths.contains(path)) return open_output(st, path, OpenMode::kAppend);
   learn_identities(st);
   std::string id = st.host.file_identity(path);
-  if (!id.empty() && st.created_ids.contains(id)) return open_output(st, path, OpenMode::kAppend);
-  if (!id.empty() && id == st.in_identity) {
+  if (!id.empty() && st.totals.created_ids.contains(id))
+    return open_output(st, path, OpenMode::kAppend);
+  if (!id.empty() && id == st.in.in_identity) {
     *found = Existing::kInput;
     return nullptr;
   }
@@ -177,57 +178,59 @@ std::unique_ptr<WriteFile> open_existing_post_file(RunState& st, const std::stri
   return open_output(st, path, OpenMode::kTruncate);
 }
 
-// Creates the post file named by st.base_name and writes its listing lines.
+// Creates the post file named by st.post.base_name and writes its listing lines.
 int open_post_file(RunState& st) {
   std::string dir;
   if (st.opt_flags & OPT_WRITER_DIRS) {
-    dir = select_writer_dir(st.writer_list, st.name_str, st.opt_flags & OPT_DEBUG, st.host);
+    dir = select_writer_dir(st.writer_list, st.post.name_str, st.opt_flags & OPT_DEBUG, st.host);
   }
-  std::string name = st.base_name + ((st.opt_flags & OPT_LIBRARY) ? ".HTM" : ".TXT");
+  std::string name = st.post.base_name + ((st.opt_flags & OPT_LIBRARY) ? ".HTM" : ".TXT");
   // Listing lines show the CP932 path; the file system has the writer
   // directory under its own name for it.
-  st.out_path = dir + name;
+  st.post.out_path = dir + name;
   std::string path = st.host.file_name_of(dir) + name;
 
   // Most post files are new: one open makes them, with no lookup.
-  st.created_paths.prefetch(path);
+  st.totals.created_paths.prefetch(path);
   bool exists = false;
   Existing found = Existing::kNone;
   auto file = open_output(st, path, OpenMode::kCreateNew, &exists);
   if (!file && exists) file = open_existing_post_file(st, path, &found);
   if (!file) {
-    st.out_file.reset();
-    st.comment_cut.hold_file.reset();
+    st.out.out_file.reset();
+    st.out.comment_cut.hold_file.reset();
     st.host.print({kOutFileOpenError});
-    report(st.host, log_text(st.out_path),
+    report(st.host, log_text(st.post.out_path),
            found == Existing::kInput ? kIsTheInput : st.host.last_error());
     return 0;
   }
-  if (found == Existing::kEarlierRun) ++st.replaced_files;
-  st.created_paths.insert(path);
-  if (st.ids_known) {
+  if (found == Existing::kEarlierRun) ++st.totals.replaced_files;
+  st.totals.created_paths.insert(path);
+  if (st.totals.ids_known) {
     std::string id = file->identity();
-    if (!id.empty()) st.created_ids.insert(id);
+    if (!id.empty()) st.totals.created_ids.insert(id);
   }
-  st.out_file = std::make_unique<OutStream>(std::move(file), st.out_path);
+  st.out.out_file = std::make_unique<OutStream>(std::move(file), st.post.out_path);
 
-  std::string_view pad = padding(st.out_path, kListingWidth);
-  if (st.lst_file) {
-    for (std::string_view part : {pad, std::string_view(st.out_path), std::string_view(" : "),
-                                  std::string_view(st.name_str), std::string_view(kSanOpen),
-                                  std::string_view(st.title_str), std::string_view(" ]\r\n")}) {
-      st.lst_file->write(part);
+  std::string_view pad = padding(st.post.out_path, kListingWidth);
+  if (st.out.lst_file) {
+    for (std::string_view part :
+         {pad, std::string_view(st.post.out_path), std::string_view(" : "),
+          std::string_view(st.post.name_str), std::string_view(kSanOpen),
+          std::string_view(st.post.title_str), std::string_view(" ]\r\n")}) {
+      st.out.lst_file->write(part);
     }
   }
-  st.host.print({"    ", pad, log_text(st.out_path), "  ", log_text(st.name_str), "  ",
-                 log_text(st.title_str), "\n"});
+  st.host.print({"    ", pad, log_text(st.post.out_path), "  ", log_text(st.post.name_str), "  ",
+                 log_text(st.post.title_str), "\n"});
   return 1;
 }
 
 void print_debug(RunState& st, char month, const std::string& temp_str) {
-  st.host.print({kDebugTitle, log_text(st.title_str), "\n", kDebugName, log_text(st.name_str), "\n",
-                 kDebugMonth, log_text(std::string_view(&month, 1)), "\n", kDebugTemp,
-                 log_text(temp_str), "\n", kDebugMail, log_text(st.mail_str), "\n", "\n"});
+  st.host.print({kDebugTitle, log_text(st.post.title_str), "\n", kDebugName,
+                 log_text(st.post.name_str), "\n", kDebugMonth,
+                 log_text(std::string_view(&month, 1)), "\n", kDebugTemp, log_text(temp_str), "\n",
+                 kDebugMail, log_text(st.post.mail_str), "\n", "\n"});
 }
 
 }  // namespace
@@ -246,12 +249,12 @@ int parse_post_header(RunState& st) {
   int result = 1;
   char month = '\0';
   std::string temp_str;
-  st.title_str.clear();
-  st.name_str.clear();
-  st.mail_str.clear();
-  st.body_ptr = kNone;
-  st.comment_ptr = kNone;
-  st.pre_flag = true;
+  st.post.title_str.clear();
+  st.post.name_str.clear();
+  st.post.mail_str.clear();
+  st.post.body_ptr = kNone;
+  st.post.comment_ptr = kNone;
+  st.post.pre_flag = true;
 
   size_t cursor = read_title(st);
   if (cursor != kNone) cursor = read_name(st, cursor);
@@ -259,19 +262,20 @@ int parse_post_header(RunState& st) {
     find_cut_points(st, cursor);
     read_date(st, cursor, &month, temp_str);
   }
-  size_t mail = st.post_buf.find("mailto:");
-  if (mail != kNone) copy_until(st.post_buf, mail + 7, '"', st.mail_str);
-  if (st.post_buf.find("pre") == kNone && st.post_buf.find("PRE") == kNone) st.pre_flag = false;
+  size_t mail = st.post.post_buf.find("mailto:");
+  if (mail != kNone) copy_until(st.post.post_buf, mail + 7, '"', st.post.mail_str);
+  if (st.post.post_buf.find("pre") == kNone && st.post.post_buf.find("PRE") == kNone)
+    st.post.pre_flag = false;
 
   if (names_file(st, month, temp_str)) {
     if (temp_str.size() > 7) temp_str.resize(7);
-    st.base_name.assign(1, month);
-    st.base_name += temp_str;
-    ++st.posts_named;
+    st.post.base_name.assign(1, month);
+    st.post.base_name += temp_str;
+    ++st.in.posts_named;
     result = open_post_file(st);
   } else {
-    st.out_file.reset();
-    st.comment_cut.hold_file.reset();
+    st.out.out_file.reset();
+    st.out.comment_cut.hold_file.reset();
   }
 
   if (st.opt_flags & OPT_DEBUG) print_debug(st, month, temp_str);

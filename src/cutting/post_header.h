@@ -9,7 +9,7 @@
 
 namespace vantelle {
 
-// Parses st.post_buf. Returns 1, or 0 when a post file was named but could
+// Parses st.post.post_buf. Returns 1, or 0 when a post file was named but could
 // not be created.
 int parse_post_header(RunState& st);
 

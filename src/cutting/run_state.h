@@ -1,6 +1,7 @@
-// The state of one run of the tool: the option bits, the open streams, the
-// current line and header, the header fields and the writer list. Every
-// procedure takes it by reference, so that a whole cut can run in-process.
+// The state of one run of the tool: the option bits and the writer list,
+// the post being collected, the outputs, the input being cut and the run's
+// totals. Every procedure takes it by reference, so that a whole cut can
+// run in-process.
 #pragma once
 
 #include <cstdint>
@@ -31,30 +32,40 @@ enum ConvertMode { NO_CONVERT = 0, CONVERT = 1 };
 
 inline constexpr size_t kNone = std::string::npos;
 
-struct RunState {
-  explicit RunState(Host& h) : host(h) {}
-
-  Host& host;
-  uint16_t opt_flags = 0;
-
-  std::unique_ptr<OutStream> lst_file;   // LST.TXT, open during one input file
-  std::unique_ptr<OutStream> junk_file;  // JUNK.TXT, open during one input file
-  std::unique_ptr<OutStream> out_file;   // the current post file
-  CommentCut comment_cut;                // the comment diversion and its held post file
-
-  std::string_view line_buf;  // the current logical line, where the reader holds it
-  std::string post_buf;       // the header being collected; empty when none is
-  size_t body_ptr = kNone;    // cut points in post_buf for library pages
+// The post being collected, and the fields its header step read.
+struct PostState {
+  std::string post_buf;     // the header being collected; empty when none is
+  size_t body_ptr = kNone;  // cut points in post_buf for library pages
   size_t comment_ptr = kNone;
   bool pre_flag = true;  // library page body lines end in CR LF, else "<br>"
 
   std::string title_str, name_str, mail_str;
   std::string base_name;  // month code and seven date digits of the last named post
   std::string out_path;
+};
+
+// Where text goes: LST.TXT and JUNK.TXT while an input file is cut, the
+// current post file, and the comment diversion with the post file it holds.
+struct Outputs {
+  std::unique_ptr<OutStream> lst_file;
+  std::unique_ptr<OutStream> junk_file;
+  std::unique_ptr<OutStream> out_file;
+  CommentCut comment_cut;
+};
+
+// The input file being cut.
+struct InputState {
   std::string in_path;
+  std::string_view line_buf;  // the current logical line, where the reader holds it
+  // The identity of the input, so that no post file replaces it.
+  std::string in_identity;
+  TextEncoding in_encoding = TextEncoding::kCp932;
+  bool file_ok = true;     // false once anything of this file failed
+  size_t posts_named = 0;  // the posts that got a file name
+};
 
-  WriterList writer_list;
-
+// What the run has made and seen, over all its input files.
+struct RunTotals {
   // The post files this run has created, by path and by identity: a later
   // post for one of them is appended to it rather than replacing it. The
   // identities are only looked up once a post file was found to exist
@@ -62,31 +73,35 @@ struct RunState {
   PathSet created_paths;
   PathSet created_ids;
   bool ids_known = false;  // created_ids holds every created file
-
-  // The identity of the input file being read, so that no post file
-  // replaces it.
-  std::string in_identity;
-
-  // The most memory a line gathered across read blocks may take; tests set
-  // it to make a long line fail as if memory ran out.
-  size_t line_limit = SIZE_MAX;
-
-  // Body lines may go from the read block to the post file in one pass;
-  // tests turn this off to hold that path to cutting line by line.
-  bool block_bodies = true;
-
-  // True once a file was cut with -i on: the run ends by writing the index.
-  bool index_wanted = false;
-
-  // The result of the input file being cut: false once anything failed.
-  bool file_ok = true;
-  // How the input file being cut is read.
-  TextEncoding in_encoding = TextEncoding::kCp932;
-  // The posts of the input file being cut that got a file name.
-  size_t posts_named = 0;
   // The files of earlier runs (there before this run made them) that post
   // files of this run replaced.
   size_t replaced_files = 0;
+  // True once a file was cut with -i on: the run ends by writing the index.
+  bool index_wanted = false;
+};
+
+// Knobs that tests turn to reach paths a run seldom takes.
+struct CutOptions {
+  // The most memory a line gathered across read blocks may take: a longer
+  // line fails as if memory ran out.
+  size_t line_limit = SIZE_MAX;
+  // Body lines may go from the read block to the post file in one pass;
+  // off, every line is cut on its own, to hold that path to it.
+  bool block_bodies = true;
+};
+
+struct RunState {
+  explicit RunState(Host& h) : host(h) {}
+
+  Host& host;
+  uint16_t opt_flags = 0;
+  WriterList writer_list;
+
+  PostState post;
+  Outputs out;
+  InputState in;
+  RunTotals totals;
+  CutOptions options;
 };
 
 }  // namespace vantelle

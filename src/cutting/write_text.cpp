@@ -79,14 +79,14 @@ class ConvertWriter {
     size_t close = find_from<'>'>(text_, mark + 1);
     std::string_view name =
         text_.substr(mark + 1, (close == kNone ? text_.size() : close) - mark - 1);
-    if ((st_.opt_flags & OPT_COMMENT_CUT) && st_.comment_cut.hold_file) {
+    if ((st_.opt_flags & OPT_COMMENT_CUT) && st_.out.comment_cut.hold_file) {
       // Any tag ends a diversion: the tag goes to the restored post file.
       flush(mark);
-      st_.comment_cut.give_back(st_.out_file);
-      stream_ = st_.out_file.get();
+      st_.out.comment_cut.give_back(st_.out.out_file);
+      stream_ = st_.out.out_file.get();
     }
     if ((st_.opt_flags & OPT_LIBRARY) && fold_equal(name, "p")) {
-      st_.pre_flag = true;
+      st_.post.pre_flag = true;
       *mode_ = WriteMode::CRLF;
     }
     if (close != kNone) return close + 1;
@@ -105,7 +105,7 @@ class ConvertWriter {
 }  // namespace
 
 void write_text(RunState& st, std::string_view text, WriteMode mode, ConvertMode convert) {
-  OutStream* stream = st.comment_cut.stream(st.out_file.get(), st.junk_file.get());
+  OutStream* stream = st.out.comment_cut.stream(st.out.out_file.get(), st.out.junk_file.get());
 
   const char* end = text.data() + text.size();
   if (convert == NO_CONVERT) {

@@ -85,7 +85,7 @@ void report_unmatched(RunState& st, const std::string& arg) {
 
 // The exit status of the run, the console's failure included.
 int finish(RunState& st, bool any_processed, bool any_failed) {
-  if (st.replaced_files > 0) report(st.host, replaced_files(st.replaced_files));
+  if (st.totals.replaced_files > 0) report(st.host, replaced_files(st.totals.replaced_files));
   st.host.console_flush();
   int status = !any_processed ? 2 : any_failed ? 1 : 0;
   std::string console_error = st.host.console_error();
@@ -99,7 +99,7 @@ int finish(RunState& st, bool any_processed, bool any_failed) {
 // Writes the index pages from LST.TXT as the run leaves it.
 bool write_index(RunState& st) {
   std::vector<IndexFailure> failures;
-  auto made = [&st](std::string_view path) { return st.created_paths.contains(path); };
+  auto made = [&st](std::string_view path) { return st.totals.created_paths.contains(path); };
   if (write_index_pages(st.host, failures, made) == 1) return true;
   for (const IndexFailure& failure : failures) {
     report(st.host, host_name(failure.path), host_name(failure.reason));
@@ -163,8 +163,8 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
         report(st.host, list_found ? kEmptyWriterList : kNoWriterList);
         told_no_list = true;
       }
-      st.in_path = path;
-      if (st.opt_flags & OPT_INDEX) st.index_wanted = true;
+      st.in.in_path = path;
+      if (st.opt_flags & OPT_INDEX) st.totals.index_wanted = true;
       bool ok = cut_log_file(st) == 1;
       any_processed = true;
       any_ok |= ok;
@@ -179,7 +179,7 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
     report(st.host, kInterrupted);
     return 128 + sig;
   }
-  if (st.index_wanted && !write_index(st)) any_failed = true;
+  if (st.totals.index_wanted && !write_index(st)) any_failed = true;
   if (st.opt_flags & OPT_DEBUG) dump_writer_list(st.writer_list, st.host);
   if (!any_ok) {
     print_usage(st, args);

@@ -439,7 +439,7 @@ CutOutcome run_cut(const CutInput& input) {
   {
     test::ScanPathScope scope(input.scan_path);
     RunState st(host);
-    st.block_bodies = input.block_bodies;
+    st.options.block_bodies = input.block_bodies;
     out.status = run_vantelle(st, argv);
   }
   out.console = std::move(host.console);
