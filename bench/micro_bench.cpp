@@ -1,14 +1,12 @@
 // Micro-benchmarks of the hot paths, in bytes per second: line reading, the
-// text writer, body lines written straight from the read block, the header
-// parser, UTF-8 converted to CP932, and a whole cut with the kernel left out (every file in memory,
-// every written byte dropped).
+// text writer, the header parser, UTF-8 converted to CP932, and a whole cut with the kernel left
+// out (every file in memory, every written byte dropped).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "cutting/body_lines.h"
 #include "cutting/cut_log.h"
 #include "cutting/post_header.h"
 #include "cutting/run_state.h"
@@ -110,26 +108,6 @@ void BM_WriteText(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_WriteText)->Arg(0)->Arg(1);
-
-// Body lines written straight from the reader's block, the path most bytes
-// of a log take (Arg as for BM_ReadLines).
-void BM_WriteBodyLines(benchmark::State& state) {
-  const std::string text = body_text(state.range(0) == 1);
-  NullHost host;
-  RunState st(host);
-  st.out.out_file = std::make_unique<OutStream>(std::make_unique<NullFile>());
-  size_t bytes = 0;
-  for (auto _ : state) {
-    for (std::string_view rest = text; !rest.empty();) {
-      size_t used = write_body_lines(st, rest);
-      if (used == 0) break;  // the last lines are left to the general path
-      bytes += used;
-      rest.remove_prefix(used);
-    }
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes));
-}
-BENCHMARK(BM_WriteBodyLines)->Arg(0)->Arg(1);
 
 // Headers of both date forms: fields, file name, post file, listing lines.
 void BM_ParsePostHeader(benchmark::State& state) {

@@ -5,6 +5,7 @@
 
 #include "cutting/body_lines.h"
 #include "cutting/run_state.h"
+#include "cutting/write_text.h"
 #include "driver/command_line.h"
 #include "support/cut_case.h"
 #include "support/memory_host.h"
@@ -215,14 +216,29 @@ TEST(BlockBodies, SameBytesAsCuttingLineByLine) {
   expect_block_bodies_match_lines(head + body + kPost2, "");
 }
 
-// What write_body_lines writes of `text`, called as the cutting loop calls
-// it until it takes no more; *used gets the bytes it took.
-std::string body_lines_of(std::string_view text, size_t* used) {
+// What the body lines of `text` come to when the cutting loop's way of
+// taking them is followed: as many at a time as write_body_lines takes,
+// the line where it stops one by one; *rest gets the first line that
+// begins with "<hr>", where it ends. The first of them always goes one
+// by one: it is read before the reader holds any bytes.
+std::string body_lines_of(std::string_view text, std::string* rest, size_t* taken_at_once) {
   MemoryHost host;
+  host.files["in"] = "\r\n" + std::string(text);
+  std::unique_ptr<ReadFile> file = host.open_read("in");
+  LineReader reader(*file, /*split_br=*/true);
   RunState st(host);
   st.out.out_file = std::make_unique<OutStream>(host.open_write("post", OpenMode::kCreateNew));
-  *used = 0;
-  while (size_t more = write_body_lines(st, text.substr(*used))) *used += more;
+  reader.next_line();
+  *taken_at_once = 0;
+  for (;;) {
+    *taken_at_once += write_body_lines(st, reader);
+    std::string_view line = reader.next_line();
+    if (line.starts_with("<hr>") || reader.eof()) {
+      *rest = line;
+      break;
+    }
+    write_text(st, line, WriteMode::CRLF, CONVERT);
+  }
   EXPECT_TRUE(st.out.out_file->close());
   return host.files["post"];
 }
@@ -246,9 +262,11 @@ TEST(BlockBodies, LinesGoOnWholeWhenTheStreamsBufferFills) {
   for (ScanPath path : scan_paths()) {
     ScanPathScope scope(path);
     SCOPED_TRACE("path " + std::to_string(static_cast<int>(path)));
-    size_t used;
-    std::string written = body_lines_of(text, &used);
-    EXPECT_EQ(std::string_view(text).substr(used), "<hr>");
+    std::string rest;
+    size_t at_once;
+    std::string written = body_lines_of(text, &rest, &at_once);
+    EXPECT_EQ(rest, "<hr>");
+    EXPECT_GT(at_once, text.size() / 2);
     EXPECT_TRUE(written == want);  // not EXPECT_EQ: megabytes in a failure
   }
 }
@@ -265,9 +283,10 @@ TEST(BlockBodies, EveryByteAfterAKnownName) {
         std::string line = std::string(pad, 'p') + "&lt" + static_cast<char>(b) + ";";
         std::string text = line + "\r\n" + std::string(100, 'x') + "\r\n<hr>";
         std::string want = b == ';' ? std::string(pad, 'p') + "<;" : line;
-        size_t used;
-        std::string written = body_lines_of(text, &used);
-        EXPECT_GT(used, line.size());
+        std::string rest;
+        size_t at_once;
+        std::string written = body_lines_of(text, &rest, &at_once);
+        EXPECT_GE(at_once, line.size() + 2);
         if (written.compare(0, want.size() + 2, want + "\r\n") != 0 && ++wrong <= 3) {
           ADD_FAILURE() << "path " << static_cast<int>(path) << " byte " << b << " pad " << pad;
         }

@@ -113,6 +113,11 @@ const LineCase kLineCases[] = {
     {"<<br>>", true, {"<", ">"}},
     {"a<br>", true, {"a", ""}},
     {"ab<br", true, {"ab<br"}},
+    // A '<' close to the end, where no "<br>" fits, still leaves the empty
+    // line after the line end that follows it.
+    {"<\n", true, {"<", ""}},
+    {"a<b\r\n", true, {"a<b", ""}},
+    {"a<br\r", true, {"a<br", ""}},
     // A '>' that opens the file has nothing before it to look at.
     {">" + std::string(40, 'y'), true, {">" + std::string(40, 'y')}},
     // A line that is only "<br>" is an empty line; so is the rest of a

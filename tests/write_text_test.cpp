@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "cutting/entities.h"
+#include "cutting/convert_text.h"
 #include "cutting/run_state.h"
 #include "support/memory_host.h"
 #include "support/sjis.h"
+#include "text/ascii.h"
 
 namespace vantelle {
 namespace {
@@ -204,18 +205,26 @@ TEST(WriteTextTest, LibraryPagesKeepEntities) {
   }
 }
 
-// The one-load lookup of the body-line writer finds what the general one
-// finds, for every name of up to 4 bytes made of the letters of the known
-// names in both cases and bytes next to them, and for longer names.
-TEST(EntityReplacementTest, OneLoadLookupAgreesWithTheGeneralOne) {
+// The name lookup, one word comparison a known name, finds what comparing
+// the names with the fold finds, for every name of up to 4 bytes made of
+// the letters of the known names in both cases and bytes next to them, and
+// for longer names.
+TEST(EntityReplacementTest, WordLookupAgreesWithComparingNames) {
   // Built with its size: the NUL in it would end a plain C string.
   constexpr char kBytes[] = "lLtTgGaAmMpPqQuUoO\0\x0c&;#x\xe0";
   const std::string bytes(kBytes, sizeof kBytes - 1);
   std::string name;
   size_t wrong = 0;  // reported once each, up to a few
+  auto by_names = [](std::string_view n) -> std::string_view {
+    for (const auto& [known, replacement] : {std::pair{"quot", "\""}, std::pair{"amp", "&"},
+                                             std::pair{"lt", "<"}, std::pair{"gt", ">"}}) {
+      if (fold_equal(n, known)) return replacement;
+    }
+    return "none";
+  };
   auto check = [&] {
-    std::string padded = name + "????";
-    if (entity_replacement_at(padded.data(), name.size()) == entity_replacement(name)) return;
+    const std::string_view* found = entity_replacement(name);
+    if ((found ? *found : std::string_view("none")) == by_names(name)) return;
     if (++wrong <= 3) ADD_FAILURE() << "name of " << name.size() << " bytes: " << name;
   };
   for (size_t size = 0; size <= 4; ++size) {

@@ -1,11 +1,10 @@
-// The fast path of the cutting loop: body lines taken straight from the
-// reader's block and written in one pass, for the posts where nothing but
-// the text writer's conversion happens to them.
+// The way most bytes of a log go: body lines taken from the reader many at
+// a time and written straight into the post file's buffer, for the posts
+// where nothing but their conversion happens to them.
 #pragma once
 
-#include <string_view>
-
 #include "cutting/run_state.h"
+#include "io/line_reader.h"
 
 namespace vantelle {
 
@@ -14,12 +13,11 @@ namespace vantelle {
 // (if on) end their lines in CR LF.
 bool body_lines_writable(const RunState& st);
 
-// Writes the body lines at the start of `bytes` exactly as reading each one
-// as a logical line and handling it in the cutting loop would (converted,
-// ended by CR LF), as long as body_lines_writable(st) holds. It stops at the
-// first line that begins with "<hr>" or may not end inside `bytes`, and
-// writes nothing of that line. Returns the bytes used, which end where a
-// line begins.
-size_t write_body_lines(RunState& st, std::string_view bytes);
+// Writes the body lines that end within the reader's bytes in memory
+// exactly as handling each one in the cutting loop would (converted, ended
+// by CR LF), up to a line that begins with "<hr>" and up to a line that may
+// not end there, which it leaves to be read. Returns the bytes of the lines
+// it took.
+size_t write_body_lines(RunState& st, LineReader& reader);
 
 }  // namespace vantelle

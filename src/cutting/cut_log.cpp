@@ -182,9 +182,9 @@ namespace {
 bool cut_lines(RunState& st, LineReader& reader) {
   try {
     while (!reader.eof() && st.host.interrupt_signal() == 0) {
-      // Body lines go from the reader's block to the post file in one pass;
-      // the rest, and a line that runs past the block, line by line.
-      if (body_lines_writable(st)) reader.skip(write_body_lines(st, reader.block()));
+      // Body lines many at a time; the rest, and a line that may run past
+      // the bytes in memory, one by one.
+      if (body_lines_writable(st)) write_body_lines(st, reader);
       st.in.line_buf = reader.next_line();
       handle_line(st);
     }

@@ -164,12 +164,64 @@ inline uint64_t block_mask_sse2(const char* p) {
 #endif
 
 #ifdef VANTELLE_AVX2
+// Many bytes to look for, all ASCII and at most eight, are told by two
+// table lookups a byte instead of a comparison for each: the byte's low
+// half picks the bits of the bytes that have that low half, its high half
+// those that have that high half, and only the byte itself has both. Each
+// table is 16 bytes, given twice for the two halves of a 256-bit register.
+struct NibbleTables {
+  alignas(32) unsigned char low[32];
+  alignas(32) unsigned char high[32];
+};
+
+template <char... Bytes>
+constexpr NibbleTables make_nibble_tables() {
+  NibbleTables t{};
+  const char bytes[] = {Bytes...};
+  for (size_t k = 0; k < sizeof...(Bytes); ++k) {
+    auto b = static_cast<unsigned char>(bytes[k]);
+    for (size_t half : {size_t{0}, size_t{16}}) {
+      t.low[half + (b & 15)] |= static_cast<unsigned char>(1u << k);
+      t.high[half + (b >> 4)] |= static_cast<unsigned char>(1u << k);
+    }
+  }
+  return t;
+}
+
+template <char... Bytes>
+constexpr bool fit_nibble_tables() {
+  return sizeof...(Bytes) >= 3 && sizeof...(Bytes) <= 8 &&
+         ((static_cast<unsigned char>(Bytes) < 0x80) && ...);
+}
+
+template <char... Bytes>
+inline constexpr NibbleTables kNibbleTables = make_nibble_tables<Bytes...>();
+
+// One bit for each of the 32 bytes at `p` that is one of `Bytes`, by table.
+template <char... Bytes>
+__attribute__((target("avx2"))) inline uint32_t table_mask_avx2(const char* p) {
+  const NibbleTables& t = kNibbleTables<Bytes...>;
+  const __m256i low = _mm256_load_si256(reinterpret_cast<const __m256i*>(t.low));
+  const __m256i high = _mm256_load_si256(reinterpret_cast<const __m256i*>(t.high));
+  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  // A byte of 0x80 or more picks nothing from the low table.
+  __m256i halves = _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+  __m256i kinds = _mm256_and_si256(_mm256_shuffle_epi8(low, v), _mm256_shuffle_epi8(high, halves));
+  return ~static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(kinds, _mm256_setzero_si256())));
+}
+
 template <char... Bytes>
 __attribute__((target("avx2"))) void block_masks_avx2(const char* p, size_t blocks,
                                                       uint64_t* masks) {
   for (size_t i = 0; i < blocks; ++i, p += 64) {
-    masks[i] = uint64_t{match_mask_avx2<Bytes...>(p)} | uint64_t{match_mask_avx2<Bytes...>(p + 32)}
-                                                            << 32;
+    if constexpr (fit_nibble_tables<Bytes...>()) {
+      masks[i] = uint64_t{table_mask_avx2<Bytes...>(p)} |
+                 uint64_t{table_mask_avx2<Bytes...>(p + 32)} << 32;
+    } else {
+      masks[i] = uint64_t{match_mask_avx2<Bytes...>(p)} |
+                 uint64_t{match_mask_avx2<Bytes...>(p + 32)} << 32;
+    }
   }
 }
 #endif

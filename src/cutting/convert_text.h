@@ -1,0 +1,328 @@
+// The board's markup in a text that the cut writes: "&" entities, decoded
+// in text mode, and "<" tags, which pass through but matter to the cut (a
+// tag ends a comment diversion, "<p>" switches a library page to CR LF line
+// ends). One walk, from mark to mark (the bytes '&', '<', ';' and '>', the
+// only ones that begin or end markup), for headers and body lines alike.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "io/byte_scan.h"
+#include "io/out_stream.h"
+#include "text/ascii.h"
+
+namespace vantelle {
+
+// What a text held that the cut acts on.
+struct TextSeen {
+  static constexpr size_t kNoTag = static_cast<size_t>(-1);
+  bool p_tag = false;  // a tag that is exactly "p" or "P"
+  // The first tag, where the walk stopped before it (see ConvertRules);
+  // kNoTag when it did not stop.
+  size_t stopped_at = kNoTag;
+};
+
+struct ConvertRules {
+  bool decode_entities = true;  // text mode; library pages keep entities as written
+  bool stop_at_tag = false;     // stop before the first tag, writing nothing of it
+  bool note_p_tags = false;     // tell whether a tag is "<p>"
+};
+
+// The most bytes a conversion writes for a text of `size` bytes: an entity
+// or tag left open at the end gets its ';' or '>', and no decoded entity is
+// longer than its name.
+constexpr size_t converted_size_bound(size_t size) {
+  return size + 1;
+}
+
+namespace convert_detail {
+
+struct Entity {
+  std::string_view name;
+  std::string_view replacement;
+};
+
+// The entities that text mode decodes.
+inline constexpr Entity kEntityTable[] = {
+    {"quot", "\""},
+    {"amp", "&"},
+    {"lt", "<"},
+    {"gt", ">"},
+};
+
+// The bytes of a name of up to 4 bytes in one word, the first lowest, with
+// 0x20 set in each: a letter and its capital give the same word, and no
+// other byte gives that of a letter. No byte so made is zero, so the word
+// tells the length too.
+constexpr uint32_t folded_word(std::string_view name) {
+  uint32_t word = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    word |= (static_cast<uint32_t>(static_cast<unsigned char>(name[i])) | 0x20) << (8 * i);
+  }
+  return word;
+}
+
+// Every known name is 1 to 4 lower-case letters, so that one word
+// comparison for each decides it, and every replacement one byte, which
+// is written without a test of its length.
+constexpr bool entities_are_short() {
+  for (const Entity& entity : kEntityTable) {
+    if (entity.name.empty() || entity.name.size() > 4 || entity.replacement.size() != 1) {
+      return false;
+    }
+    for (char c : entity.name) {
+      if (c < 'a' || c > 'z') return false;
+    }
+  }
+  return true;
+}
+static_assert(entities_are_short());
+
+// The folded word of each known name, in the table's order.
+struct EntityWords {
+  uint32_t word[std::size(kEntityTable)];
+};
+constexpr EntityWords make_entity_words() {
+  EntityWords words{};
+  for (size_t i = 0; i < std::size(kEntityTable); ++i)
+    words.word[i] = folded_word(kEntityTable[i].name);
+  return words;
+}
+inline constexpr EntityWords kEntityWords = make_entity_words();
+
+// Copies are made in pieces of this size, past their end into spare room,
+// where the bytes after them may be read: most runs go in one copy that
+// costs no call and no guess at their length.
+inline constexpr size_t kPiece = 128;
+
+// Copies the `size` bytes at `from` to `to`, which has kPiece bytes of room
+// to spare after them; the bytes up to `readable` may be read.
+VANTELLE_ALWAYS_INLINE char* copy_run(char* to, const char* from, size_t size,
+                                      const char* readable) {
+  if (static_cast<size_t>(readable - from) >= size + kPiece) {
+    for (size_t i = 0; i < size; i += kPiece) std::memcpy(to + i, from + i, kPiece);
+  } else if (size != 0) {
+    std::memcpy(to, from, size);
+  }
+  return to + size;
+}
+
+}  // namespace convert_detail
+
+// The replacement of a known entity name (letter case ignored), or null.
+inline const std::string_view* entity_replacement(std::string_view name) {
+  if (name.empty() || name.size() > 4) return nullptr;
+  uint32_t word = convert_detail::folded_word(name);
+  for (size_t i = 0; i < std::size(convert_detail::kEntityTable); ++i) {
+    if (convert_detail::kEntityWords.word[i] == word)
+      return &convert_detail::kEntityTable[i].replacement;
+  }
+  return nullptr;
+}
+
+// Room in an OutStream's buffer for a MarkupWriter to write into, taken a
+// piece at a time (at least `chunk` bytes, for many texts one after the
+// other) and handed back when the next is taken and at the end. Where the
+// buffer cannot give it (a text too long for it, a failed stream, no
+// stream) the bytes go through a scratch buffer and the stream's write.
+class OutRoom {
+ public:
+  struct Span {
+    char* begin;
+    char* limit;
+  };
+  OutRoom(OutStream* stream, size_t chunk) : stream_(stream), chunk_(chunk) {}
+
+  // Hands back what was written up to `kept` (in the last room taken) and
+  // takes room for `size` bytes after the bytes from `kept` to `used`,
+  // which move to its start: the text being written is handed back only
+  // once it is whole.
+  Span take(char* kept, char* used, size_t size);
+  // Hands back what was written, up to `used`.
+  void give_back(char* used);
+
+ private:
+  OutStream* stream_;
+  size_t chunk_;
+  char* begin_ = nullptr;  // the last room taken
+  bool in_scratch_ = false;
+  std::string scratch_;
+};
+
+// Writes one text after another, converted, to an OutRoom
+// taking the text's marks in order: amp, lt, semi and gt for each, then end
+// at the text's end. An entity runs from its '&' to the next ';' (whatever
+// lies between); a known name decodes when `rules` says so, anything else
+// is written as it stands, with a ';' added when the text ends first. A tag
+// runs from its '<' to the next '>' (entities inside it stay as they are)
+// and is written as it stands, a '>' added when the text ends first. The
+// bytes between are written in runs as long as possible: only a decoded
+// entity and the end break a run.
+class MarkupWriter {
+ public:
+  // The bytes up to `readable` may be read, past the texts' ends too. Call
+  // flush() when done.
+  MarkupWriter(OutRoom& out, const ConvertRules& rules, const char* readable)
+      : out_(out), rules_(rules), readable_(readable) {}
+
+  // A new text starts at `text`.
+  VANTELLE_ALWAYS_INLINE void begin(const char* text) {
+    run_ = text;
+    state_ = State::kText;
+    kept_ = to_;
+  }
+
+  VANTELLE_ALWAYS_INLINE void amp(const char* q) {
+    if (state_ != State::kText) return;
+    mark_ = q;
+    state_ = State::kEntity;
+  }
+  VANTELLE_ALWAYS_INLINE void lt(const char* q) {
+    if (state_ != State::kText) return;
+    if (rules_.stop_at_tag) {
+      stopped_ = q;
+      return;
+    }
+    mark_ = q;
+    state_ = State::kTag;
+  }
+  VANTELLE_ALWAYS_INLINE void semi(const char* q) {
+    if (state_ != State::kEntity) return;
+    put_entity(q);
+    state_ = State::kText;
+  }
+  VANTELLE_ALWAYS_INLINE void gt(const char* q) {
+    if (state_ != State::kTag) return;
+    note_tag(q);
+    state_ = State::kText;
+  }
+
+  // The text ends at `text_end`: an entity or a tag left open is closed,
+  // and `ending` (a line end, or nothing) follows.
+  VANTELLE_ALWAYS_INLINE void end(const char* text_end, std::string_view ending) {
+    if (state_ == State::kEntity && put_entity(text_end)) {
+      run_ = text_end;
+      state_ = State::kText;
+    }
+    if (state_ == State::kTag) note_tag(text_end);
+    size_t size = static_cast<size_t>(text_end - run_);
+    char* to = room(size + 1 + ending.size());
+    to = convert_detail::copy_run(to, run_, size, readable_);
+    if (state_ == State::kEntity) *to++ = ';';
+    if (state_ == State::kTag) *to++ = '>';
+    for (char c : ending) *to++ = c;
+    to_ = kept_ = to;
+  }
+
+  // Hands the texts that ended to the stream; what was written of a text
+  // that did not end is dropped.
+  void flush() {
+    out_.give_back(kept_);
+    to_ = limit_ = kept_ = nullptr;
+  }
+
+  // The end of a text whose marks were not walked: it holds no entity, and
+  // `open_tag` says whether it leaves a tag open.
+  void end_plain(const char* text_end, bool open_tag, std::string_view ending) {
+    state_ = open_tag ? State::kTag : State::kText;
+    end(text_end, ending);
+  }
+  // True when the walk must see every tag: to stop at the first, or to
+  // tell a "<p>".
+  bool notes_tags() const { return rules_.stop_at_tag || rules_.note_p_tags; }
+
+  // Where the walk stopped before a tag, or null.
+  const char* stopped() const { return stopped_; }
+  bool p_tag() const { return p_tag_; }
+
+ private:
+  enum class State { kText, kEntity, kTag };
+
+  // The entity from mark_ to the ';' (or the text's end) at `close`,
+  // written decoded when it is known and entities are decoded; the run
+  // then goes on after `close`. True then.
+  VANTELLE_ALWAYS_INLINE bool put_entity(const char* close) {
+    if (!rules_.decode_entities) return false;
+    const std::string_view* replacement =
+        entity_replacement(std::string_view(mark_ + 1, static_cast<size_t>(close - mark_ - 1)));
+    if (!replacement) return false;
+    size_t size = static_cast<size_t>(mark_ - run_);
+    char* to = room(size + 1);
+    to = convert_detail::copy_run(to, run_, size, readable_);
+    *to = (*replacement)[0];
+    to_ = to + 1;
+    run_ = close + 1;
+    return true;
+  }
+
+  // Room for `size` bytes and a piece more at to_. The room's ends are
+  // members of the writer, not of the OutRoom, whose calls the compiler
+  // cannot see into: so they stay in registers.
+  VANTELLE_ALWAYS_INLINE char* room(size_t size) {
+    size_t want = size + convert_detail::kPiece;
+    if (static_cast<size_t>(limit_ - to_) < want) {
+      OutRoom::Span span = out_.take(kept_, to_, want);
+      to_ = span.begin + (to_ - kept_);
+      kept_ = span.begin;
+      limit_ = span.limit;
+    }
+    return to_;
+  }
+
+  // The tag from mark_ to the '>' (or the text's end) at `close`.
+  void note_tag(const char* close) {
+    if (rules_.note_p_tags && close - mark_ == 2 && ascii_fold(mark_[1]) == 'P') p_tag_ = true;
+  }
+
+  OutRoom& out_;
+  const ConvertRules rules_;  // a copy: a byte written might alias the caller's
+  const char* readable_;
+  char* to_ = nullptr;  // the room: [to_, limit_)
+  char* limit_ = nullptr;
+  char* kept_ = nullptr;       // where the text being written began
+  const char* run_ = nullptr;  // the first byte of the text not yet written
+  State state_ = State::kText;
+  const char* mark_ = nullptr;  // the '&' or '<' that opened an entity or tag
+  const char* stopped_ = nullptr;
+  bool p_tag_ = false;
+};
+
+// Feeds `writer` the marks of `text`, found by a search of the text, and
+// ends it with `ending`; a stop before a tag ends it there, with nothing.
+inline void write_marks(MarkupWriter& writer, std::string_view text, std::string_view ending) {
+  const char* end = text.data() + text.size();
+  writer.begin(text.data());
+  if (!writer.notes_tags() && find_first_byte<'&'>(text.data(), end) == end) {
+    // With no entity, and nothing asked of its tags, a text converts to
+    // itself but for a tag it leaves open: one look from its end tells.
+    const char* last = find_last_byte<'<', '>'>(text.data(), end);
+    return writer.end_plain(end, last != end && *last == '<', ending);
+  }
+  for (const char* q = text.data();; ++q) {
+    q = find_first_byte<'&', '<', ';', '>'>(q, end);
+    if (q == end) break;
+    switch (*q) {
+      case '&':
+        writer.amp(q);
+        break;
+      case '<':
+        writer.lt(q);
+        if (writer.stopped()) return writer.end(q, {});
+        break;
+      case ';':
+        writer.semi(q);
+        break;
+      default:
+        writer.gt(q);
+        break;
+    }
+  }
+  writer.end(end, ending);
+}
+
+}  // namespace vantelle
