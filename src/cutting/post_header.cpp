@@ -2,14 +2,12 @@
 
 #include "cutting/board_words.h"
 #include "cutting/output_file.h"
+#include "index/listing_line.h"
 #include "messages/messages.h"
 
 namespace vantelle {
 
 namespace {
-
-// The listing lines right-align the path in a field this wide.
-constexpr size_t kListingWidth = 20;
 
 // The byte at `pos`, or NUL past the end: the date picks below sit at fixed
 // distances from a match and may run past the end of the header.
@@ -133,14 +131,6 @@ void read_date(const RunState& st, size_t cursor, char* month, std::string& temp
   temp_str = std::move(written);
 }
 
-// The blanks that right-align `text` in a field of `width` (none when it is
-// as wide or wider: it is never cut).
-std::string_view padding(std::string_view text, size_t width) {
-  static constexpr char kBlanks[] = "                    ";
-  static_assert(sizeof(kBlanks) - 1 == kListingWidth);
-  return std::string_view(kBlanks, text.size() >= width ? 0 : width - text.size());
-}
-
 // From the first post file found to exist on, the run tells its own files
 // by identity too, since another path may reach one (a writer directory
 // "./", a file system that ignores case): the files it made so far are
@@ -212,17 +202,12 @@ int open_post_file(RunState& st) {
   }
   st.out.out_file = std::make_unique<OutStream>(std::move(file), st.post.out_path);
 
-  std::string_view pad = padding(st.post.out_path, kListingWidth);
+  const std::string& path_shown = st.post.out_path;
   if (st.out.lst_file) {
-    for (std::string_view part :
-         {pad, std::string_view(st.post.out_path), std::string_view(" : "),
-          std::string_view(st.post.name_str), std::string_view(kSanOpen),
-          std::string_view(st.post.title_str), std::string_view(" ]\r\n")}) {
-      st.out.lst_file->write(part);
-    }
+    write_listing_line(*st.out.lst_file, path_shown, st.post.name_str, st.post.title_str);
   }
-  st.host.print({"    ", pad, log_text(st.post.out_path), "  ", log_text(st.post.name_str), "  ",
-                 log_text(st.post.title_str), "\n"});
+  st.host.print({"    ", listing_padding(path_shown), log_text(path_shown), "  ",
+                 log_text(st.post.name_str), "  ", log_text(st.post.title_str), "\n"});
   return 1;
 }
 
