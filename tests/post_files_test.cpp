@@ -2,6 +2,8 @@
 // to, whatever path or identity reaches it; a file of an earlier run is
 // replaced; the input being read never is, and an input cut short while it
 // is read is a read error.
+#include "cutting/post_file.h"
+
 #include <gtest/gtest.h>
 
 #include "cutting/run_state.h"
@@ -92,6 +94,71 @@ TEST(UnstableIdentities, InputCutShortWhileReadIsAReadError) {
   EXPECT_EQ(host.errors,
             "vantelle: C2415304.TXT: the file was cut short while it was read\n"
             "vantelle: 1 post file of an earlier run was replaced\n");
+}
+
+// --- The post files of a run, one open at a time ---------------------------
+
+// Opens `path` and writes `text` to it; false when it could not be opened.
+bool write_post(PostFiles& files, const std::string& path, const std::string& text,
+                bool* is_input = nullptr) {
+  bool input = false;
+  auto file = files.open(path, /*utf8=*/false, &input);
+  if (is_input) *is_input = input;
+  return file && file->write(text.data(), text.size()) && file->close();
+}
+
+TEST(PostFilesTest, AppendsToItsOwnFilesAndReplacesEarlierOnes) {
+  struct Case {
+    const char* what;
+    const char* earlier;  // C2415304.TXT before the run; null: none
+    const char* second;   // the path of the run's second post
+    const char* want;     // C2415304.TXT after both posts
+    size_t replaced;
+  };
+  const Case cases[] = {
+      {"new, then the same path", nullptr, "C2415304.TXT", "onetwo", 0},
+      // Another path that reaches the same file, told by identity.
+      {"new, then another path", nullptr, "./C2415304.TXT", "onetwo", 0},
+      {"an earlier run's, then the same path", "old", "C2415304.TXT", "onetwo", 1},
+      {"an earlier run's, then another path", "old", ".//C2415304.TXT", "onetwo", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryHost host;
+    if (c.earlier) host.files["C2415304.TXT"] = c.earlier;
+    PostFiles files(host);
+    EXPECT_TRUE(write_post(files, "C2415304.TXT", "one"));
+    EXPECT_TRUE(write_post(files, c.second, "two"));
+    EXPECT_EQ(host.files["C2415304.TXT"], c.want);
+    EXPECT_EQ(files.replaced_files(), c.replaced);
+    EXPECT_TRUE(files.made("C2415304.TXT"));
+    EXPECT_FALSE(files.made("C2508000.TXT"));
+  }
+}
+
+// The input is refused whatever path names it, also once the run made
+// other files: neither replaced nor appended to.
+TEST(PostFilesTest, NeverOpensTheInput) {
+  for (const char* path : {"C2415304.TXT", "./C2415304.TXT"}) {
+    MemoryHost host;
+    host.files["C2415304.TXT"] = "the input";
+    PostFiles files(host);
+    files.set_input(host.file_identity("C2415304.TXT"));
+    EXPECT_TRUE(write_post(files, "C2508000.TXT", "other"));
+    bool is_input = false;
+    EXPECT_FALSE(write_post(files, path, "post", &is_input)) << path;
+    EXPECT_TRUE(is_input) << path;
+    EXPECT_EQ(host.files["C2415304.TXT"], "the input") << path;
+    EXPECT_EQ(files.replaced_files(), 0u) << path;
+  }
+  // A file that fails to open for another reason is not the input.
+  MemoryHost host;
+  host.fail_open.insert("C2415304.TXT");
+  PostFiles files(host);
+  bool is_input = true;
+  EXPECT_FALSE(write_post(files, "C2415304.TXT", "post", &is_input));
+  EXPECT_FALSE(is_input);
+  EXPECT_FALSE(files.made("C2415304.TXT"));
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ int cut_log_file(RunState& st) {
   st.post.post_buf.clear();
   st.in.file_ok = true;
   st.in.posts_named = 0;
-  st.in.in_identity = in_file->identity();
+  st.post_files.set_input(in_file->identity());
   SampledFile sampled(*in_file);
   std::string read_error;
   bool read_failed;

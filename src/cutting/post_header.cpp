@@ -1,7 +1,6 @@
 #include "cutting/post_header.h"
 
 #include "cutting/board_words.h"
-#include "cutting/output_file.h"
 #include "index/listing_line.h"
 #include "messages/messages.h"
 
@@ -131,43 +130,6 @@ void read_date(const RunState& st, size_t cursor, char* month, std::string& temp
   temp_str = std::move(written);
 }
 
-// From the first post file found to exist on, the run tells its own files
-// by identity too, since another path may reach one (a writer directory
-// "./", a file system that ignores case): the files it made so far are
-// looked up once, and every later one as it is made.
-void learn_identities(RunState& st) {
-  if (st.totals.ids_known) return;
-  st.totals.ids_known = true;
-  st.totals.created_paths.for_each([&st](std::string_view path) {
-    std::string id = st.host.file_identity(std::string(path));
-    if (!id.empty()) st.totals.created_ids.insert(id);
-  });
-}
-
-// What stands at a post file's path before it is opened.
-enum class Existing { kNone, kThisRun, kEarlierRun, kInput };
-
-// Opens the post file at `path`, where a file exists already. A file this
-// run made, by path or by identity, is appended to; one of an earlier run
-// is replaced, unless it is the input being read, which is never opened.
-std::unique_ptr<WriteFile> open_existing_post_file(RunState& st, const std::string& path,
-                                                   Existing* found) {
-  *found = Existing::kThisRun;
-  if (st.totals.created_paths.contains(path)) return open_output(st, path, OpenMode::kAppend);
-  learn_identities(st);
-  std::string id = st.host.file_identity(path);
-  if (!id.empty() && st.totals.created_ids.contains(id))
-    return open_output(st, path, OpenMode::kAppend);
-  if (!id.empty() && id == st.in.in_identity) {
-    *found = Existing::kInput;
-    return nullptr;
-  }
-  // Where no identity comes back (a link to nowhere, say) nothing is
-  // replaced: the open makes the file.
-  *found = id.empty() ? Existing::kNone : Existing::kEarlierRun;
-  return open_output(st, path, OpenMode::kTruncate);
-}
-
 // Creates the post file named by st.post.base_name and writes its listing lines.
 int open_post_file(RunState& st) {
   std::string dir;
@@ -180,25 +142,14 @@ int open_post_file(RunState& st) {
   st.post.out_path = dir + name;
   std::string path = st.host.file_name_of(dir) + name;
 
-  // Most post files are new: one open makes them, with no lookup.
-  st.totals.created_paths.prefetch(path);
-  bool exists = false;
-  Existing found = Existing::kNone;
-  auto file = open_output(st, path, OpenMode::kCreateNew, &exists);
-  if (!file && exists) file = open_existing_post_file(st, path, &found);
+  bool is_input = false;
+  auto file = st.post_files.open(path, st.opt_flags & OPT_UTF8, &is_input);
   if (!file) {
     st.out.out_file.reset();
     st.out.comment_cut.hold_file.reset();
     st.host.print({kOutFileOpenError});
-    report(st.host, log_text(st.post.out_path),
-           found == Existing::kInput ? kIsTheInput : st.host.last_error());
+    report(st.host, log_text(st.post.out_path), is_input ? kIsTheInput : st.host.last_error());
     return 0;
-  }
-  if (found == Existing::kEarlierRun) ++st.totals.replaced_files;
-  st.totals.created_paths.insert(path);
-  if (st.totals.ids_known) {
-    std::string id = file->identity();
-    if (!id.empty()) st.totals.created_ids.insert(id);
   }
   st.out.out_file = std::make_unique<OutStream>(std::move(file), st.post.out_path);
 
