@@ -1,6 +1,10 @@
 #include "cutting/post_file.h"
 
 #include "cutting/output_file.h"
+#include "cutting/post_header.h"
+#include "cutting/run_state.h"
+#include "index/listing_line.h"
+#include "messages/messages.h"
 
 namespace vantelle {
 
@@ -58,6 +62,45 @@ void PostFiles::remember(const std::string& path, const WriteFile& file) {
   if (!ids_known_) return;
   std::string id = file.identity();
   if (!id.empty()) created_ids_.insert(id);
+}
+
+bool open_post_file(RunState& st, const PostHeader& header) {
+  st.post.base_name.assign(1, header.month);
+  st.post.base_name += header.temp_str;
+  ++st.in.posts_named;
+  std::string dir;
+  if (st.opt_flags & OPT_WRITER_DIRS) {
+    dir = select_writer_dir(st.writer_list, header.name_str, st.opt_flags & OPT_DEBUG, st.host);
+  }
+  std::string name = st.post.base_name + ((st.opt_flags & OPT_LIBRARY) ? ".HTM" : ".TXT");
+  // Listing lines show the CP932 path; the file system has the writer
+  // directory under its own name for it.
+  st.post.out_path = dir + name;
+  std::string path = st.host.file_name_of(dir) + name;
+
+  bool is_input = false;
+  auto file = st.post_files.open(path, st.opt_flags & OPT_UTF8, &is_input);
+  if (!file) {
+    drop_post_file(st.out);
+    st.host.print({kOutFileOpenError});
+    report(st.host, log_text(st.post.out_path), is_input ? kIsTheInput : st.host.last_error());
+    return false;
+  }
+  st.out.out_file = std::make_unique<OutStream>(std::move(file), st.post.out_path);
+  return true;
+}
+
+void list_post_file(RunState& st, const PostHeader& header) {
+  const std::string& path = st.post.out_path;
+  if (st.out.lst_file)
+    write_listing_line(*st.out.lst_file, path, header.name_str, header.title_str);
+  st.host.print({"    ", listing_padding(path), log_text(path), "  ", log_text(header.name_str),
+                 "  ", log_text(header.title_str), "\n"});
+}
+
+void drop_post_file(Outputs& out) {
+  out.out_file.reset();
+  out.comment_cut.hold_file.reset();
 }
 
 }  // namespace vantelle

@@ -1,6 +1,6 @@
-// The post files of a run: each post's file made new, appended to where
-// this run made it already, or put in the place of a file of an earlier
-// run, but never of the input being read.
+// The post files of a run: each post's file named from its header, made
+// new, appended to where this run made it already, or put in the place of a
+// file of an earlier run, but never of the input being read.
 #pragma once
 
 #include <memory>
@@ -11,6 +11,10 @@
 #include "platform/host.h"
 
 namespace vantelle {
+
+struct Outputs;
+struct PostHeader;
+struct RunState;
 
 // The post files this run made, by path and by identity: a later post of
 // one of their names is appended to it rather than replacing it.
@@ -48,5 +52,16 @@ class PostFiles {
   size_t replaced_files_ = 0;
   std::string in_identity_;
 };
+
+// Names and creates the post file of `header`, whose date names one, as
+// st.out.out_file; sets st.post.base_name and st.post.out_path. False when
+// it cannot be created: that is reported, and the post goes to JUNK.TXT.
+bool open_post_file(RunState& st, const PostHeader& header);
+
+// Writes the LST.TXT and console lines of the post file just opened.
+void list_post_file(RunState& st, const PostHeader& header);
+
+// The post has no file: its text (held text too) goes to JUNK.TXT.
+void drop_post_file(Outputs& out);
 
 }  // namespace vantelle

@@ -32,14 +32,14 @@ enum ConvertMode { NO_CONVERT = 0, CONVERT = 1 };
 
 inline constexpr size_t kNone = std::string::npos;
 
-// The post being collected, and the fields its header step read.
+// The post being collected, and what its header step left for the rest of
+// the post.
 struct PostState {
   std::string post_buf;     // the header being collected; empty when none is
   size_t body_ptr = kNone;  // cut points in post_buf for library pages
   size_t comment_ptr = kNone;
   bool pre_flag = true;  // library page body lines end in CR LF, else "<br>"
 
-  std::string title_str, name_str, mail_str;
   std::string base_name;  // month code and seven date digits of the last named post
   std::string out_path;
 };
