@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cutting/cut_log.h"
+#include "cutting/post_file.h"
 #include "cutting/post_header.h"
 #include "cutting/run_state.h"
 #include "cutting/write_text.h"
@@ -122,10 +123,11 @@ void BM_ParsePostHeader(benchmark::State& state) {
   NullHost host;
   RunState st(host);
   st.out.lst_file = std::make_unique<OutStream>(std::make_unique<NullFile>());
+  auto is_separator = [&host](char c) { return host.is_separator(c); };
   for (auto _ : state) {
-    for (const std::string& header : headers) {
-      st.post.post_buf = header;
-      benchmark::DoNotOptimize(parse_post_header(st));
+    for (const std::string& text : headers) {
+      PostHeader header = parse_post_header(text, is_separator);
+      if (header.names_file && open_post_file(st, header)) list_post_file(st, header);
       st.out.out_file.reset();
     }
   }

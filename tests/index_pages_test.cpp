@@ -61,6 +61,38 @@ TEST(ListingLine, SplitsPathNameAndTitleOfBothEncodings) {
   }
 }
 
+// The line the cut writes reads back as the parts it was written from; the
+// path is right-aligned in 20 columns and never cut.
+TEST(ListingLine, ReadsBackTheLineTheCutWrites) {
+  struct Case {
+    std::string path, name, title;  // UTF-8; written in Shift-JIS
+    std::string line;               // as written, without its CR LF
+  };
+  const Case cases[] = {
+      {"C2415304.TXT", "森野", "雪の日", "        C2415304.TXT : 森野 さん [ 雪の日 ]"},
+      {"abcdefg/C2415304.HTM", "森野", "雪", "abcdefg/C2415304.HTM : 森野 さん [ 雪 ]"},
+      {"longwriter/C2415304.HTM", "川端 健", "Re: 雪",
+       "longwriter/C2415304.HTM : 川端 健 さん [ Re: 雪 ]"},
+      {"C2415304.TXT", "", "", "        C2415304.TXT :  さん [  ]"},
+      {"C2415304.TXT", "森", "話 さん [ 続 ]", "        C2415304.TXT : 森 さん [ 話 さん [ 続 ] ]"},
+  };
+  ListingText text;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    MemoryHost host;
+    {
+      OutStream lst(host.open_write("LST.TXT", OpenMode::kTruncate));
+      write_listing_line(lst, c.path, sjis(c.name), sjis(c.title));
+    }
+    ASSERT_EQ(host.files["LST.TXT"], sjis(c.line) + "\r\n");
+    ListingLine read = read_listing_line(sjis(c.line), text);
+    EXPECT_TRUE(read.parsed);
+    EXPECT_EQ(read.path, c.path);
+    EXPECT_EQ(read.name, c.name);
+    EXPECT_EQ(read.title, c.title);
+  }
+}
+
 TEST(ListingLine, TellsUtf8FromShiftJis) {
   EXPECT_TRUE(is_utf8_text("森野"));
   EXPECT_FALSE(is_utf8_text(sjis("森野")));

@@ -1,16 +1,12 @@
-// Tests for the header parser: the fields it reads, the date and the file
-// name formed from it, the cut points for library pages, the post file with
-// its listing lines, and the debug lines.
+// Tests for the header parser: the fields it reads, the date and whether it
+// names a post file, the cut points for library pages, and the debug lines.
 #include "cutting/post_header.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "cutting/run_state.h"
-#include "support/cut_case.h"
 #include "support/memory_host.h"
 #include "support/sjis.h"
 
@@ -18,9 +14,24 @@ namespace vantelle {
 namespace {
 
 using namespace std::string_literals;
-using test::listing;
-using test::lst_line;
 using test::sjis;
+
+bool posix_separator(char c) {
+  return c == '/';
+}
+bool windows_separator(char c) {
+  return c == '\\' || c == '/' || c == ':';
+}
+
+PostHeader parse(const std::string& post_buf) {
+  return parse_post_header(post_buf, posix_separator);
+}
+
+// The base name a header's date forms: month code and temp_str, or empty
+// when the date names no file.
+std::string base_name(const PostHeader& h) {
+  return h.names_file ? std::string(1, h.month) + h.temp_str : "";
+}
 
 // The part of a header up to the end of the writer's name, as the board
 // writes it: the title after the first <b>, the name in a mail link after
@@ -32,62 +43,20 @@ const std::string kLead = "<hr>\r\n<font size=+1><b>Story</b></font> " + sjis("�
 const std::string kExample = kLead + sjis(" <font size=-1>投稿日：12月24日(水)15時30分45秒") +
                              "</font> <input type=hidden value=\"1224153045\">\r\n<p>";
 
-std::unique_ptr<OutStream> stream(MemoryHost& host, const std::string& path) {
-  return std::make_unique<OutStream>(host.open_write(path, OpenMode::kTruncate));
+TEST(PostHeaderTest, ReadsTheBoardsHeader) {
+  PostHeader h = parse(kExample);
+  EXPECT_EQ(h.title_str, "Story");
+  EXPECT_EQ(h.name_str, "Hanako");
+  EXPECT_EQ(h.mail_str, "x");
+  EXPECT_EQ(h.month, 'C');
+  EXPECT_EQ(h.temp_str, "2415304");
+  EXPECT_TRUE(h.names_file);
+  EXPECT_EQ(h.body_ptr, kExample.find(sjis("投稿日")));
+  EXPECT_EQ(h.comment_ptr, kExample.size());
+  EXPECT_FALSE(h.pre_flag);
 }
 
-class PostHeaderTest : public ::testing::Test {
- protected:
-  PostHeaderTest() : st(host) { st.out.lst_file = stream(host, "LST.TXT"); }
-
-  int parse(const std::string& post_buf) {
-    st.post.post_buf = post_buf;
-    return parse_post_header(st);
-  }
-
-  // Closes every stream so the files hold what was written.
-  void close_all() {
-    st.out.out_file.reset();
-    st.out.comment_cut.hold_file.reset();
-    st.out.lst_file.reset();
-  }
-
-  MemoryHost host;
-  RunState st;
-};
-
-TEST(PostHeaderRowTest, ReadsTheBoardsHeader) {
-  struct Case {
-    uint16_t opts;
-    const char* path;
-  };
-  for (const Case& c : {Case{0, "C2415304.TXT"}, Case{OPT_LIBRARY, "C2415304.HTM"}}) {
-    MemoryHost host;
-    RunState st(host);
-    st.opt_flags = c.opts;
-    st.out.lst_file = stream(host, "LST.TXT");
-    st.out.comment_cut.hold_file = stream(host, "HELD.TXT");
-    st.post.post_buf = kExample;
-    EXPECT_EQ(parse_post_header(st), 1);
-    EXPECT_EQ(st.post.title_str, "Story");
-    EXPECT_EQ(st.post.name_str, "Hanako");
-    EXPECT_EQ(st.post.mail_str, "x");
-    EXPECT_EQ(st.post.base_name, "C2415304");
-    EXPECT_EQ(st.post.out_path, c.path);
-    EXPECT_NE(st.out.out_file, nullptr);
-    EXPECT_NE(st.out.comment_cut.hold_file, nullptr)
-        << "a created post file leaves the held one alone";
-    EXPECT_EQ(st.post.body_ptr, kExample.find(sjis("投稿日")));
-    EXPECT_EQ(st.post.comment_ptr, kExample.size());
-    EXPECT_FALSE(st.post.pre_flag);
-    st.out.lst_file.reset();
-    EXPECT_EQ(host.files["LST.TXT"], lst_line(c.path, "Hanako", "Story"));
-    EXPECT_EQ(host.console, listing(c.path, "Hanako", "Story"));
-    EXPECT_EQ(host.files.count(c.path), 1u);
-  }
-}
-
-TEST(PostHeaderRowTest, FormsFileNameFromDate) {
+TEST(PostHeaderTest, FormsFileNameFromDate) {
   struct Case {
     std::string post_buf;
     std::string base_name;  // empty: no post file
@@ -147,29 +116,34 @@ TEST(PostHeaderRowTest, FormsFileNameFromDate) {
       {kLead + "\0"s + date, "C2415304"},
   };
   for (const Case& c : cases) {
-    MemoryHost host;
-    RunState st(host);
-    st.out.lst_file = stream(host, "LST.TXT");
-    st.out.out_file = stream(host, "OLD.TXT");
-    st.out.comment_cut.hold_file = stream(host, "HELD.TXT");
-    st.post.base_name = "PREVIOUS";
-    st.post.post_buf = c.post_buf;
-    EXPECT_EQ(parse_post_header(st), 1) << c.post_buf;
-    if (c.base_name.empty()) {
-      EXPECT_EQ(st.post.base_name, "PREVIOUS") << c.post_buf;
-      EXPECT_EQ(st.out.out_file, nullptr) << c.post_buf;
-      EXPECT_EQ(st.out.comment_cut.hold_file, nullptr) << c.post_buf;
-      EXPECT_EQ(host.console, "") << c.post_buf;
-    } else {
-      EXPECT_EQ(st.post.base_name, c.base_name) << c.post_buf;
-      EXPECT_EQ(st.post.out_path, c.base_name + ".TXT") << c.post_buf;
-      EXPECT_NE(st.out.out_file, nullptr) << c.post_buf;
-      EXPECT_EQ(host.files.count(c.base_name + ".TXT"), 1u) << c.post_buf;
-    }
+    EXPECT_EQ(base_name(parse(c.post_buf)), c.base_name) << c.post_buf;
   }
 }
 
-TEST_F(PostHeaderTest, ReadsTitleNameAndMail) {
+// Which month codes are separators is the host's: on Windows '\' and ':'
+// name no file either, and the date written out may then decide.
+TEST(PostHeaderTest, SeparatorsAreTheHostsToTell) {
+  struct Case {
+    std::string value;
+    std::string posix, windows;  // the base names formed
+  };
+  const Case cases[] = {
+      {"0/24153045", "", ""},
+      {"0\\24153045", "\\2415304", ""},
+      {"0:24153045", ":2415304", ""},
+      {"0124153045", "12415304", "12415304"},
+  };
+  const std::string date = sjis(" 12月24日(水)15時30分45秒");
+  for (const Case& c : cases) {
+    std::string post_buf = kLead + " value=\"" + c.value + "\">";
+    EXPECT_EQ(base_name(parse_post_header(post_buf, posix_separator)), c.posix) << c.value;
+    EXPECT_EQ(base_name(parse_post_header(post_buf, windows_separator)), c.windows) << c.value;
+    PostHeader written = parse_post_header(post_buf + date, windows_separator);
+    EXPECT_EQ(base_name(written), c.windows.empty() ? "C2415304" : c.windows) << c.value;
+  }
+}
+
+TEST(PostHeaderTest, ReadsTitleNameAndMail) {
   struct Case {
     std::string post_buf;
     std::string title, name, mail;
@@ -196,15 +170,14 @@ TEST_F(PostHeaderTest, ReadsTitleNameAndMail) {
       {"<b>St\0ry</b> <b><a href=\"mailto:a\0b\">N\0</a></b>"s, "St\0ry"s, "N\0"s, "a\0b"s},
   };
   for (const Case& c : cases) {
-    st.post.title_str = st.post.name_str = st.post.mail_str = "stale";
-    parse(c.post_buf);
-    EXPECT_EQ(st.post.title_str, c.title) << c.post_buf;
-    EXPECT_EQ(st.post.name_str, c.name) << c.post_buf;
-    EXPECT_EQ(st.post.mail_str, c.mail) << c.post_buf;
+    PostHeader h = parse(c.post_buf);
+    EXPECT_EQ(h.title_str, c.title) << c.post_buf;
+    EXPECT_EQ(h.name_str, c.name) << c.post_buf;
+    EXPECT_EQ(h.mail_str, c.mail) << c.post_buf;
   }
 }
 
-TEST_F(PostHeaderTest, FindsCutPointsForLibraryPages) {
+TEST(PostHeaderTest, FindsCutPointsForLibraryPages) {
   struct Case {
     std::string post_buf;
     std::optional<std::string> body;     // the text from body_ptr on
@@ -231,18 +204,17 @@ TEST_F(PostHeaderTest, FindsCutPointsForLibraryPages) {
       {"no bold</b><p>", none, none},
   };
   for (const Case& c : cases) {
-    st.post.body_ptr = st.post.comment_ptr = 0;
-    parse(c.post_buf);
+    PostHeader h = parse(c.post_buf);
     auto at = [&](size_t pos) -> std::optional<std::string> {
-      if (pos == kNone) return std::nullopt;
+      if (pos == std::string::npos) return std::nullopt;
       return c.post_buf.substr(pos);
     };
-    EXPECT_EQ(at(st.post.body_ptr), c.body) << c.post_buf;
-    EXPECT_EQ(at(st.post.comment_ptr), c.comment) << c.post_buf;
+    EXPECT_EQ(at(h.body_ptr), c.body) << c.post_buf;
+    EXPECT_EQ(at(h.comment_ptr), c.comment) << c.post_buf;
   }
 }
 
-TEST_F(PostHeaderTest, KeepsCrLfBodyLinesOnlyWhenPreAppears) {
+TEST(PostHeaderTest, KeepsCrLfBodyLinesOnlyWhenPreAppears) {
   struct Case {
     std::string post_buf;
     bool pre_flag;
@@ -256,23 +228,19 @@ TEST_F(PostHeaderTest, KeepsCrLfBodyLinesOnlyWhenPreAppears) {
       {"pRE", false},
   };
   for (const Case& c : cases) {
-    for (bool before : {false, true}) {
-      st.post.pre_flag = before;
-      parse(c.post_buf);
-      EXPECT_EQ(st.post.pre_flag, c.pre_flag) << c.post_buf << " pre_flag before " << before;
-    }
+    EXPECT_EQ(parse(c.post_buf).pre_flag, c.pre_flag) << c.post_buf;
   }
 }
 
-TEST(PostHeaderRowTest, WritesDebugLines) {
+TEST(PostHeaderTest, WritesDebugLines) {
   struct Case {
     std::string post_buf;
     std::string console;
   };
   const Case cases[] = {
-      {kExample, listing("C2415304.TXT", "Hanako", "Story") +
-                     "title_str = Story\nname_str  = Hanako\nmonth     = C\n"
-                     "temp_str  = 2415304\nmail_str  = x\n\n"},
+      {kExample,
+       "title_str = Story\nname_str  = Hanako\nmonth     = C\n"
+       "temp_str  = 2415304\nmail_str  = x\n\n"},
       {"<b>T</b><b>N</b>",
        "title_str = T\nname_str  = N\nmonth     = \0\ntemp_str  = \nmail_str  = \n\n"s},
       // No file is formed: temp_str stays as it was read, eight bytes.
@@ -285,49 +253,9 @@ TEST(PostHeaderRowTest, WritesDebugLines) {
   };
   for (const Case& c : cases) {
     MemoryHost host;
-    RunState st(host);
-    st.opt_flags = OPT_DEBUG;
-    st.out.lst_file = stream(host, "LST.TXT");
-    st.post.post_buf = c.post_buf;
-    parse_post_header(st);
+    print_header_debug(host, parse(c.post_buf));
     EXPECT_EQ(host.console, c.console) << c.post_buf;
   }
-}
-
-TEST_F(PostHeaderTest, ReportsPostFileThatCannotBeCreated) {
-  host.fail_open.insert("C2415304.TXT");
-  st.opt_flags = OPT_DEBUG;
-  st.out.out_file = stream(host, "OLD.TXT");
-  st.out.comment_cut.hold_file = stream(host, "HELD.TXT");
-  EXPECT_EQ(parse(kExample), 0);
-  EXPECT_EQ(st.out.out_file, nullptr);
-  EXPECT_EQ(st.out.comment_cut.hold_file, nullptr);
-  EXPECT_EQ(host.console,
-            "out_file open error !!\n"
-            "title_str = Story\nname_str  = Hanako\nmonth     = C\n"
-            "temp_str  = 2415304\nmail_str  = x\n\n");
-  close_all();
-  EXPECT_EQ(host.files["LST.TXT"], "");
-  EXPECT_EQ(host.files.count("C2415304.TXT"), 0u);
-}
-
-TEST_F(PostHeaderTest, SecondPostWithSamePathIsAppended) {
-  const std::string title2 = sjis("続き");
-  host.files["C2415304.TXT"] = "from an earlier run";
-  ASSERT_EQ(parse(kExample), 1);
-  st.out.out_file->write("first\r\n");
-  st.out.out_file.reset();
-  // Same writer within ten seconds: 45 and 49 seconds share the name.
-  std::string second = kLead + " value=\"1224153049\">";
-  second.replace(second.find("Story"), 5, title2);
-  ASSERT_EQ(parse(second), 1);
-  st.out.out_file->write("second\r\n");
-  close_all();
-  EXPECT_EQ(host.files["C2415304.TXT"], "first\r\nsecond\r\n");
-  EXPECT_EQ(host.files["LST.TXT"], lst_line("C2415304.TXT", "Hanako", "Story") +
-                                       lst_line("C2415304.TXT", "Hanako", title2));
-  EXPECT_EQ(host.console,
-            listing("C2415304.TXT", "Hanako", "Story") + listing("C2415304.TXT", "Hanako", title2));
 }
 
 TEST(ParseDecimalTest, ReadsOnlyAllDigitText) {

@@ -1,12 +1,9 @@
-// The words of the board's logs that the cutting code looks for, and the
-// one text of the listing file's lines, as Shift-JIS bytes. Each carries
-// its text in a comment.
+// The words of the board's logs that the cutting code looks for, as
+// Shift-JIS bytes. Each carries its text in a comment.
 #pragma once
 
 namespace vantelle {
 
-// " さん [ "
-inline constexpr char kSanOpen[] = " \x82\xb3\x82\xf1 [ ";
 // "投稿者": a line holding it is a header line
 inline constexpr char kPostedBy[] =
     "\x93\x8a\x8d"

@@ -6,6 +6,7 @@
 #include "cutting/body_lines.h"
 #include "cutting/library_page.h"
 #include "cutting/output_file.h"
+#include "cutting/post_file.h"
 #include "cutting/post_header.h"
 #include "cutting/write_text.h"
 #include "encoding/decoding_file.h"
@@ -60,11 +61,23 @@ void write_header(RunState& st) {
   write_text(st, header, WriteMode::CRLF, CONVERT);
 }
 
-// The header is complete: name and create the post file, write the header.
-// The header is the post's own text: a separator line that completes it
-// does not send it to JUNK.TXT.
+// The header is complete: read it, name, create and list the post file,
+// write the header. The header is the post's own text: a separator line
+// that completes it does not send it to JUNK.TXT.
 void complete_header(RunState& st) {
-  if (parse_post_header(st) != 1) st.in.file_ok = false;
+  PostHeader header =
+      parse_post_header(st.post.post_buf, [&st](char c) { return st.host.is_separator(c); });
+  st.post.body_ptr = header.body_ptr;
+  st.post.comment_ptr = header.comment_ptr;
+  st.post.pre_flag = header.pre_flag;
+  if (!header.names_file) {
+    drop_post_file(st.out);
+  } else if (open_post_file(st, header)) {
+    list_post_file(st, header);
+  } else {
+    st.in.file_ok = false;
+  }
+  if (st.opt_flags & OPT_DEBUG) print_header_debug(st.host, header);
   st.out.comment_cut.outside_line([&] { write_header(st); });
   st.post.post_buf.clear();
 }
@@ -215,7 +228,7 @@ int cut_log_file(RunState& st) {
   st.post.post_buf.clear();
   st.in.file_ok = true;
   st.in.posts_named = 0;
-  st.in.in_identity = in_file->identity();
+  st.post_files.set_input(in_file->identity());
   SampledFile sampled(*in_file);
   std::string read_error;
   bool read_failed;

@@ -4,10 +4,10 @@
 
 namespace vantelle {
 
-std::unique_ptr<WriteFile> open_output(RunState& st, const std::string& path, OpenMode mode,
-                                       bool* exists) {
-  std::unique_ptr<WriteFile> file = st.host.open_write(path, mode, exists);
-  if (file && (st.opt_flags & OPT_UTF8)) file = utf8_file(std::move(file));
+std::unique_ptr<WriteFile> open_output(Host& host, bool utf8, const std::string& path,
+                                       OpenMode mode, bool* exists) {
+  std::unique_ptr<WriteFile> file = host.open_write(path, mode, exists);
+  if (file && utf8) file = utf8_file(std::move(file));
   return file;
 }
 

@@ -1,57 +1,55 @@
 #include "cutting/post_header.h"
 
+#include <algorithm>
+
 #include "cutting/board_words.h"
-#include "cutting/output_file.h"
 #include "messages/messages.h"
 
 namespace vantelle {
 
 namespace {
 
-// The listing lines right-align the path in a field this wide.
-constexpr size_t kListingWidth = 20;
+constexpr size_t kNone = std::string_view::npos;
 
 // The byte at `pos`, or NUL past the end: the date picks below sit at fixed
 // distances from a match and may run past the end of the header.
-char byte_at(const std::string& text, size_t pos) {
+char byte_at(std::string_view text, size_t pos) {
   return pos < text.size() ? text[pos] : '\0';
 }
 
 // Copies from `start` up to the next `stop` byte (or the end) into `out` and
 // returns the position where copying stopped.
-size_t copy_until(const std::string& text, size_t start, char stop, std::string& out) {
+size_t copy_until(std::string_view text, size_t start, char stop, std::string& out) {
   size_t end = std::min(text.find(stop, start), text.size());
-  out.assign(text, start, end - start);
+  out.assign(text.substr(start, end - start));
   return end;
 }
 
 // The title follows the first "<b>". Returns the cursor, or kNone.
-size_t read_title(RunState& st) {
-  size_t at = st.post.post_buf.find("<b>");
+size_t read_title(std::string_view buf, PostHeader& h) {
+  size_t at = buf.find("<b>");
   if (at == kNone) return kNone;
-  return copy_until(st.post.post_buf, at + 3, '<', st.post.title_str);
+  return copy_until(buf, at + 3, '<', h.title_str);
 }
 
 // The writer's name follows the next "<b>", past one tag (the mail link)
 // that may stand directly after it. Returns the cursor, or kNone.
-size_t read_name(RunState& st, size_t cursor) {
-  const std::string& buf = st.post.post_buf;
+size_t read_name(std::string_view buf, size_t cursor, PostHeader& h) {
   size_t at = buf.find("<b>", cursor);
   if (at == kNone) return kNone;
   at += 3;
   if (byte_at(buf, at) == '<') at = std::min(buf.find('>', at), buf.size() - 1) + 1;
-  return copy_until(buf, at, '<', st.post.name_str);
+  return copy_until(buf, at, '<', h.name_str);
 }
 
-size_t find_either(const std::string& text, std::string_view a, std::string_view b, size_t from) {
+size_t find_either(std::string_view text, std::string_view a, std::string_view b, size_t from) {
   size_t at = text.find(a, from);
   return at != kNone ? at : text.find(b, from);
 }
 
 // body_ptr: after the "</b>" that closes the name, its blanks and one more
 // tag; comment_ptr: after the first "<p>" from there.
-void find_cut_points(RunState& st, size_t cursor) {
-  const std::string& buf = st.post.post_buf;
+void find_cut_points(std::string_view buf, size_t cursor, PostHeader& h) {
   size_t body = find_either(buf, "</b>", "</B>", cursor);
   if (body == kNone) return;
   body += 4;
@@ -61,9 +59,9 @@ void find_cut_points(RunState& st, size_t cursor) {
     if (body == kNone) return;
     ++body;
   }
-  st.post.body_ptr = body;
+  h.body_ptr = body;
   size_t comment = find_either(buf, "<p>", "<P>", body);
-  if (comment != kNone) st.post.comment_ptr = comment + 3;
+  if (comment != kNone) h.comment_ptr = comment + 3;
 }
 
 // A month digit pair: "0n" gives n, "1n" gives n + 0x11 ('A' for 10), any
@@ -80,157 +78,59 @@ size_t month_code(char tens, char units, char* month) {
   return 2;
 }
 
-// The date from the value attribute: month digits 7 bytes after "value",
-// then eight bytes of day and time.
-void read_value_date(const std::string& buf, size_t value, char* month, std::string& temp_str) {
-  size_t v = value + 7;
-  size_t start = v + month_code(byte_at(buf, v), byte_at(buf, v + 1), month);
-  for (size_t i = 0; i < 8; ++i) temp_str.push_back(byte_at(buf, start + i));
-}
-
-// The date written as MM月DD日(W)hh時mm分ss秒, picked at fixed distances
-// from "月" (deliberate: the board writes these fields at fixed widths).
-void read_japanese_date(const std::string& buf, size_t cursor, char* month, std::string& temp_str) {
-  if (buf.find(kSecondKanji, cursor) == kNone) return;
-  size_t m = buf.find(kMonthKanji, cursor);
-  if (m == kNone) return;
-  char tens = m >= 2 ? buf[m - 2] : '\0';
-  size_t p = m + month_code(tens, byte_at(buf, m - 1), month);
-  for (size_t offset : {0, 1, 8, 9, 12, 13, 16, 17}) temp_str.push_back(byte_at(buf, p + offset));
-}
+// A date as read: the month code and the day and time after it.
+struct Date {
+  char month = '\0';
+  std::string temp_str;
+};
 
 // temp_str ends at its first NUL.
 void end_at_nul(std::string& temp_str) {
   temp_str.resize(std::min(temp_str.find('\0'), temp_str.size()));
 }
 
-// True when a date read as `month` and `temp_str` names a post file. A month
-// code that is a path separator would put the file elsewhere: it names none.
-bool names_file(const RunState& st, char month, const std::string& temp_str) {
-  return month != '\0' && !st.host.is_separator(month) && parse_decimal(temp_str) != 0;
+// The date from the value attribute: month digits 7 bytes after "value",
+// then eight bytes of day and time.
+Date read_value_date(std::string_view buf, size_t value) {
+  Date date;
+  size_t v = value + 7;
+  size_t start = v + month_code(byte_at(buf, v), byte_at(buf, v + 1), &date.month);
+  for (size_t i = 0; i < 8; ++i) date.temp_str.push_back(byte_at(buf, start + i));
+  end_at_nul(date.temp_str);
+  return date;
+}
+
+// The date written as MM月DD日(W)hh時mm分ss秒, picked at fixed distances
+// from "月" (deliberate: the board writes these fields at fixed widths).
+Date read_japanese_date(std::string_view buf, size_t cursor) {
+  Date date;
+  if (buf.find(kSecondKanji, cursor) == kNone) return date;
+  size_t m = buf.find(kMonthKanji, cursor);
+  if (m == kNone) return date;
+  char tens = m >= 2 ? buf[m - 2] : '\0';
+  size_t p = m + month_code(tens, byte_at(buf, m - 1), &date.month);
+  for (size_t offset : {0, 1, 8, 9, 12, 13, 16, 17})
+    date.temp_str.push_back(byte_at(buf, p + offset));
+  end_at_nul(date.temp_str);
+  return date;
+}
+
+// True when `date` names a post file. A month code that is a path
+// separator would put the file elsewhere: it names none.
+bool names_file(const Date& date, const std::function<bool(char)>& is_separator) {
+  return date.month != '\0' && !is_separator(date.month) && parse_decimal(date.temp_str) != 0;
 }
 
 // The date from the value attribute after the name, else from the date
 // written out. A "value" that names no file (a word in a first body line
 // that shares the header's last line, say) gives way to a date written out.
-void read_date(const RunState& st, size_t cursor, char* month, std::string& temp_str) {
-  const std::string& buf = st.post.post_buf;
+Date read_date(std::string_view buf, size_t cursor, const std::function<bool(char)>& is_separator) {
   size_t value = buf.find("value", cursor);
-  if (value == kNone) {
-    read_japanese_date(buf, cursor, month, temp_str);
-    end_at_nul(temp_str);
-    return;
-  }
-  read_value_date(buf, value, month, temp_str);
-  end_at_nul(temp_str);
-  if (names_file(st, *month, temp_str)) return;
-  char written_month = '\0';
-  std::string written;
-  read_japanese_date(buf, cursor, &written_month, written);
-  end_at_nul(written);
-  if (!names_file(st, written_month, written)) return;
-  *month = written_month;
-  temp_str = std::move(written);
-}
-
-// The blanks that right-align `text` in a field of `width` (none when it is
-// as wide or wider: it is never cut).
-std::string_view padding(std::string_view text, size_t width) {
-  static constexpr char kBlanks[] = "                    ";
-  static_assert(sizeof(kBlanks) - 1 == kListingWidth);
-  return std::string_view(kBlanks, text.size() >= width ? 0 : width - text.size());
-}
-
-// From the first post file found to exist on, the run tells its own files
-// by identity too, since another path may reach one (a writer directory
-// "./", a file system that ignores case): the files it made so far are
-// looked up once, and every later one as it is made.
-void learn_identities(RunState& st) {
-  if (st.totals.ids_known) return;
-  st.totals.ids_known = true;
-  st.totals.created_paths.for_each([&st](std::string_view path) {
-    std::string id = st.host.file_identity(std::string(path));
-    if (!id.empty()) st.totals.created_ids.insert(id);
-  });
-}
-
-// What stands at a post file's path before it is opened.
-enum class Existing { kNone, kThisRun, kEarlierRun, kInput };
-
-// Opens the post file at `path`, where a file exists already. A file this
-// run made, by path or by identity, is appended to; one of an earlier run
-// is replaced, unless it is the input being read, which is never opened.
-std::unique_ptr<WriteFile> open_existing_post_file(RunState& st, const std::string& path,
-                                                   Existing* found) {
-  *found = Existing::kThisRun;
-  if (st.totals.created_paths.contains(path)) return open_output(st, path, OpenMode::kAppend);
-  learn_identities(st);
-  std::string id = st.host.file_identity(path);
-  if (!id.empty() && st.totals.created_ids.contains(id))
-    return open_output(st, path, OpenMode::kAppend);
-  if (!id.empty() && id == st.in.in_identity) {
-    *found = Existing::kInput;
-    return nullptr;
-  }
-  // Where no identity comes back (a link to nowhere, say) nothing is
-  // replaced: the open makes the file.
-  *found = id.empty() ? Existing::kNone : Existing::kEarlierRun;
-  return open_output(st, path, OpenMode::kTruncate);
-}
-
-// Creates the post file named by st.post.base_name and writes its listing lines.
-int open_post_file(RunState& st) {
-  std::string dir;
-  if (st.opt_flags & OPT_WRITER_DIRS) {
-    dir = select_writer_dir(st.writer_list, st.post.name_str, st.opt_flags & OPT_DEBUG, st.host);
-  }
-  std::string name = st.post.base_name + ((st.opt_flags & OPT_LIBRARY) ? ".HTM" : ".TXT");
-  // Listing lines show the CP932 path; the file system has the writer
-  // directory under its own name for it.
-  st.post.out_path = dir + name;
-  std::string path = st.host.file_name_of(dir) + name;
-
-  // Most post files are new: one open makes them, with no lookup.
-  st.totals.created_paths.prefetch(path);
-  bool exists = false;
-  Existing found = Existing::kNone;
-  auto file = open_output(st, path, OpenMode::kCreateNew, &exists);
-  if (!file && exists) file = open_existing_post_file(st, path, &found);
-  if (!file) {
-    st.out.out_file.reset();
-    st.out.comment_cut.hold_file.reset();
-    st.host.print({kOutFileOpenError});
-    report(st.host, log_text(st.post.out_path),
-           found == Existing::kInput ? kIsTheInput : st.host.last_error());
-    return 0;
-  }
-  if (found == Existing::kEarlierRun) ++st.totals.replaced_files;
-  st.totals.created_paths.insert(path);
-  if (st.totals.ids_known) {
-    std::string id = file->identity();
-    if (!id.empty()) st.totals.created_ids.insert(id);
-  }
-  st.out.out_file = std::make_unique<OutStream>(std::move(file), st.post.out_path);
-
-  std::string_view pad = padding(st.post.out_path, kListingWidth);
-  if (st.out.lst_file) {
-    for (std::string_view part :
-         {pad, std::string_view(st.post.out_path), std::string_view(" : "),
-          std::string_view(st.post.name_str), std::string_view(kSanOpen),
-          std::string_view(st.post.title_str), std::string_view(" ]\r\n")}) {
-      st.out.lst_file->write(part);
-    }
-  }
-  st.host.print({"    ", pad, log_text(st.post.out_path), "  ", log_text(st.post.name_str), "  ",
-                 log_text(st.post.title_str), "\n"});
-  return 1;
-}
-
-void print_debug(RunState& st, char month, const std::string& temp_str) {
-  st.host.print({kDebugTitle, log_text(st.post.title_str), "\n", kDebugName,
-                 log_text(st.post.name_str), "\n", kDebugMonth,
-                 log_text(std::string_view(&month, 1)), "\n", kDebugTemp, log_text(temp_str), "\n",
-                 kDebugMail, log_text(st.post.mail_str), "\n", "\n"});
+  if (value == kNone) return read_japanese_date(buf, cursor);
+  Date date = read_value_date(buf, value);
+  if (names_file(date, is_separator)) return date;
+  Date written = read_japanese_date(buf, cursor);
+  return names_file(written, is_separator) ? written : date;
 }
 
 }  // namespace
@@ -245,41 +145,32 @@ int32_t parse_decimal(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
-int parse_post_header(RunState& st) {
-  int result = 1;
-  char month = '\0';
-  std::string temp_str;
-  st.post.title_str.clear();
-  st.post.name_str.clear();
-  st.post.mail_str.clear();
-  st.post.body_ptr = kNone;
-  st.post.comment_ptr = kNone;
-  st.post.pre_flag = true;
-
-  size_t cursor = read_title(st);
-  if (cursor != kNone) cursor = read_name(st, cursor);
+PostHeader parse_post_header(std::string_view post_buf,
+                             const std::function<bool(char)>& is_separator) {
+  PostHeader h;
+  Date date;
+  size_t cursor = read_title(post_buf, h);
+  if (cursor != kNone) cursor = read_name(post_buf, cursor, h);
   if (cursor != kNone) {
-    find_cut_points(st, cursor);
-    read_date(st, cursor, &month, temp_str);
+    find_cut_points(post_buf, cursor, h);
+    date = read_date(post_buf, cursor, is_separator);
   }
-  size_t mail = st.post.post_buf.find("mailto:");
-  if (mail != kNone) copy_until(st.post.post_buf, mail + 7, '"', st.post.mail_str);
-  if (st.post.post_buf.find("pre") == kNone && st.post.post_buf.find("PRE") == kNone)
-    st.post.pre_flag = false;
+  size_t mail = post_buf.find("mailto:");
+  if (mail != kNone) copy_until(post_buf, mail + 7, '"', h.mail_str);
+  if (post_buf.find("pre") == kNone && post_buf.find("PRE") == kNone) h.pre_flag = false;
 
-  if (names_file(st, month, temp_str)) {
-    if (temp_str.size() > 7) temp_str.resize(7);
-    st.post.base_name.assign(1, month);
-    st.post.base_name += temp_str;
-    ++st.in.posts_named;
-    result = open_post_file(st);
-  } else {
-    st.out.out_file.reset();
-    st.out.comment_cut.hold_file.reset();
-  }
+  h.names_file = names_file(date, is_separator);
+  // The file name keeps seven of the eight bytes read.
+  if (h.names_file && date.temp_str.size() > 7) date.temp_str.resize(7);
+  h.month = date.month;
+  h.temp_str = std::move(date.temp_str);
+  return h;
+}
 
-  if (st.opt_flags & OPT_DEBUG) print_debug(st, month, temp_str);
-  return result;
+void print_header_debug(Host& host, const PostHeader& header) {
+  host.print({kDebugTitle, log_text(header.title_str), "\n", kDebugName, log_text(header.name_str),
+              "\n", kDebugMonth, log_text(std::string_view(&header.month, 1)), "\n", kDebugTemp,
+              log_text(header.temp_str), "\n", kDebugMail, log_text(header.mail_str), "\n", "\n"});
 }
 
 }  // namespace vantelle

@@ -1,17 +1,36 @@
 // The header parser: reads title, writer, mail and date out of a collected
-// header, names and creates the post's file and writes its listing lines.
+// header, and the cut points of a library page, as a value; it writes nothing.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
-#include "cutting/run_state.h"
+#include "platform/host.h"
 
 namespace vantelle {
 
-// Parses st.post.post_buf. Returns 1, or 0 when a post file was named but could
-// not be created.
-int parse_post_header(RunState& st);
+// What one post's header gives.
+struct PostHeader {
+  std::string title_str, name_str, mail_str;
+  char month = '\0';     // the month code; NUL when no date was read
+  std::string temp_str;  // day and time; cut to seven bytes when they name a file
+  // The date names a post file, whose base name is month and temp_str.
+  bool names_file = false;
+  // Cut points in the header for library pages; npos for none.
+  size_t body_ptr = std::string::npos;
+  size_t comment_ptr = std::string::npos;
+  bool pre_flag = true;  // library page body lines end in CR LF, else "<br>"
+};
+
+// Reads the header `post_buf`. `is_separator` tells the host's path
+// separators: a month code that is one names no file.
+PostHeader parse_post_header(std::string_view post_buf,
+                             const std::function<bool(char)>& is_separator);
+
+// The debug lines of a header's fields (-_).
+void print_header_debug(Host& host, const PostHeader& header);
 
 // The decimal value of `text` when every byte is an ASCII digit, else 0
 // (also for an empty text).

@@ -1,7 +1,7 @@
 // The state of one run of the tool: the option bits and the writer list,
-// the post being collected, the outputs, the input being cut and the run's
-// totals. Every procedure takes it by reference, so that a whole cut can
-// run in-process.
+// the post being collected, the outputs, the input being cut, the run's
+// totals and its post files. Every procedure takes it by reference, so that
+// a whole cut can run in-process.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "cutting/comment_cut.h"
-#include "cutting/path_set.h"
+#include "cutting/post_file.h"
 #include "io/out_stream.h"
 #include "platform/host.h"
 #include "platform/text_codec.h"
@@ -32,14 +32,14 @@ enum ConvertMode { NO_CONVERT = 0, CONVERT = 1 };
 
 inline constexpr size_t kNone = std::string::npos;
 
-// The post being collected, and the fields its header step read.
+// The post being collected, and what its header step left for the rest of
+// the post.
 struct PostState {
   std::string post_buf;     // the header being collected; empty when none is
   size_t body_ptr = kNone;  // cut points in post_buf for library pages
   size_t comment_ptr = kNone;
   bool pre_flag = true;  // library page body lines end in CR LF, else "<br>"
 
-  std::string title_str, name_str, mail_str;
   std::string base_name;  // month code and seven date digits of the last named post
   std::string out_path;
 };
@@ -57,25 +57,13 @@ struct Outputs {
 struct InputState {
   std::string in_path;
   std::string_view line_buf;  // the current logical line, where the reader holds it
-  // The identity of the input, so that no post file replaces it.
-  std::string in_identity;
   TextEncoding in_encoding = TextEncoding::kCp932;
   bool file_ok = true;     // false once anything of this file failed
   size_t posts_named = 0;  // the posts that got a file name
 };
 
-// What the run has made and seen, over all its input files.
+// What the run has seen, over all its input files.
 struct RunTotals {
-  // The post files this run has created, by path and by identity: a later
-  // post for one of them is appended to it rather than replacing it. The
-  // identities are only looked up once a post file was found to exist
-  // already (see open_post_file), so a run of new files costs no lookup.
-  PathSet created_paths;
-  PathSet created_ids;
-  bool ids_known = false;  // created_ids holds every created file
-  // The files of earlier runs (there before this run made them) that post
-  // files of this run replaced.
-  size_t replaced_files = 0;
   // True once a file was cut with -i on: the run ends by writing the index.
   bool index_wanted = false;
 };
@@ -91,7 +79,7 @@ struct CutOptions {
 };
 
 struct RunState {
-  explicit RunState(Host& h) : host(h) {}
+  explicit RunState(Host& h) : host(h), post_files(h) {}
 
   Host& host;
   uint16_t opt_flags = 0;
@@ -101,6 +89,7 @@ struct RunState {
   Outputs out;
   InputState in;
   RunTotals totals;
+  PostFiles post_files;  // the post files the run made
   CutOptions options;
 };
 

@@ -85,7 +85,8 @@ void report_unmatched(RunState& st, const std::string& arg) {
 
 // The exit status of the run, the console's failure included.
 int finish(RunState& st, bool any_processed, bool any_failed) {
-  if (st.totals.replaced_files > 0) report(st.host, replaced_files(st.totals.replaced_files));
+  size_t replaced = st.post_files.replaced_files();
+  if (replaced > 0) report(st.host, replaced_files(replaced));
   st.host.console_flush();
   int status = !any_processed ? 2 : any_failed ? 1 : 0;
   std::string console_error = st.host.console_error();
@@ -99,7 +100,7 @@ int finish(RunState& st, bool any_processed, bool any_failed) {
 // Writes the index pages from LST.TXT as the run leaves it.
 bool write_index(RunState& st) {
   std::vector<IndexFailure> failures;
-  auto made = [&st](std::string_view path) { return st.totals.created_paths.contains(path); };
+  auto made = [&st](std::string_view path) { return st.post_files.made(path); };
   if (write_index_pages(st.host, failures, made) == 1) return true;
   for (const IndexFailure& failure : failures) {
     report(st.host, host_name(failure.path), host_name(failure.reason));

@@ -6,10 +6,14 @@ namespace vantelle {
 
 namespace {
 
-// " さん [ " and the line's end " ]" in UTF-8.
-constexpr std::string_view kSanOpen = " \xE3\x81\x95\xE3\x82\x93 [ ";
+// " さん [ " between the writer and the title: written in Shift-JIS, read
+// back once the line is UTF-8. The line ends in " ]".
+constexpr std::string_view kSanOpenCp932 = " \x82\xb3\x82\xf1 [ ";
+constexpr std::string_view kSanOpenUtf8 = " \xE3\x81\x95\xE3\x82\x93 [ ";
 constexpr std::string_view kClose = " ]";
 constexpr std::string_view kPathEnd = " : ";
+// The width of the path field.
+constexpr size_t kPathWidth = 20;
 
 // The length of the UTF-8 sequence that starts with `lead`, 0 for a byte
 // that starts none.
@@ -61,6 +65,21 @@ ListingLine foreign_line(std::string_view line, bool utf8, ListingText& text) {
 }
 
 }  // namespace
+
+std::string_view listing_padding(std::string_view path) {
+  static constexpr char kBlanks[] = "                    ";
+  static_assert(sizeof(kBlanks) - 1 == kPathWidth);
+  return std::string_view(kBlanks, path.size() >= kPathWidth ? 0 : kPathWidth - path.size());
+}
+
+void write_listing_line(OutStream& lst, std::string_view path, std::string_view name,
+                        std::string_view title) {
+  for (std::string_view part :
+       {listing_padding(path), path, kPathEnd, name, kSanOpenCp932, title, kClose}) {
+    lst.write(part);
+  }
+  lst.write("\r\n");
+}
 
 std::string ListingText::utf8(std::string_view text, bool is_utf8) {
   if (is_utf8) return std::string(text);
@@ -160,8 +179,8 @@ ListingLine read_listing_line(std::string_view line, ListingText& text) {
     return foreign_line(line, utf8, text);
   }
   std::string rest = text.utf8(line.substr(stop + kPathEnd.size()), utf8);
-  size_t san = rest.find(kSanOpen);
-  size_t title = san == std::string::npos ? san : san + kSanOpen.size();
+  size_t san = rest.find(kSanOpenUtf8);
+  size_t title = san == std::string::npos ? san : san + kSanOpenUtf8.size();
   if (san == std::string::npos || !rest.ends_with(kClose) || rest.size() - kClose.size() < title) {
     return foreign_line(line, utf8, text);
   }

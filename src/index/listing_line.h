@@ -1,6 +1,7 @@
-// Reads a line of LST.TXT back into its parts. The cut writes each line as
+// The lines of LST.TXT, both ways: the cut writes each line as
 // "%20s : %s さん [ %s ]" (path, writer, title), in Shift-JIS or, for files
-// cut with -u, in UTF-8; a line may also be torn or come from elsewhere.
+// cut with -u, in UTF-8; the index reads them back into their parts, where a
+// line may also be torn or come from elsewhere.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,20 @@
 #include <string_view>
 #include <vector>
 
+#include "io/out_stream.h"
 #include "platform/text_codec.h"
 
 namespace vantelle {
+
+// Writes the listing line of the post file at `path` and its CR LF to `lst`
+// in Shift-JIS (which the stream of a -u run converts). The path is
+// right-aligned in a field of 20 columns and never cut.
+void write_listing_line(OutStream& lst, std::string_view path, std::string_view name,
+                        std::string_view title);
+
+// The blanks that right-align `path` in the listing's path field: none
+// when it is as wide or wider. The console shows the path in the same field.
+std::string_view listing_padding(std::string_view path);
 
 // Makes UTF-8 text of listing text: UTF-8 as it is, Shift-JIS converted.
 // What is not UTF-8 after that (bytes that do not decode) becomes U+FFFD,
