@@ -44,9 +44,6 @@ inline Text host_name(std::string_view text) {
 // letter ("^[" for ESC), as `cat -v` does.
 std::string show_controls(std::string_view text);
 
-// True when `a` and `b` are equal with ASCII letter case ignored.
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
-
 enum class ReadStatus { kData, kEnd, kError };
 
 // The reason a read gives when the file ends short of its length at open.

@@ -17,6 +17,7 @@
 #include "platform/interrupts.h"
 #include "platform/posix_host.h"
 #include "platform/system_host.h"
+#include "text/ascii.h"
 
 namespace vantelle {
 
@@ -379,7 +380,7 @@ std::string PosixHost::find_name_any_case(const std::string& name) {
   if (!dir) return best;
   while (const struct dirent* entry = ::readdir(dir)) {
     std::string_view found = entry->d_name;
-    if (equal_ignoring_ascii_case(found, name) && (best.empty() || found < best)) best = found;
+    if (fold_equal(found, name) && (best.empty() || found < best)) best = found;
   }
   ::closedir(dir);
   return best;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <csignal>
 
+#include "text/ascii.h"
+
 namespace vantelle {
 
 namespace {
@@ -317,7 +319,7 @@ void MemoryHost::error_write(std::initializer_list<Text> parts) {
 
 std::string MemoryHost::find_name_any_case(const std::string& name) {
   for (const auto& [path, data] : files) {
-    if (equal_ignoring_ascii_case(path, name)) return path;
+    if (fold_equal(path, name)) return path;
   }
   return {};
 }
