@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/bounded_read_file.h"
+#include "platform/iconv_loop.h"
 #include "platform/interrupts.h"
 #include "platform/posix_host.h"
 #include "platform/system_host.h"
@@ -361,16 +362,13 @@ std::string PosixHost::file_name_of(std::string_view code) {
   if (ascii || codeset_.empty()) return std::string(code);
   iconv_t cd = ::iconv_open(codeset_.c_str(), "CP932");
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(code);
-  std::string name(code.size() * 4, '\0');
-  char* in = const_cast<char*>(code.data());
-  size_t in_left = code.size();
-  char* out = name.data();
-  size_t out_left = name.size();
-  size_t r = ::iconv(cd, &in, &in_left, &out, &out_left);
+  std::string name;
+  size_t written = 0;
+  size_t taken = iconv_into(cd, code, name, &written);
   ::iconv_close(cd);
   // A code that does not convert whole is used as its bytes.
-  if (r == static_cast<size_t>(-1)) return std::string(code);
-  name.resize(name.size() - out_left);
+  if (taken < code.size()) return std::string(code);
+  name.resize(written);
   return name;
 }
 
