@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/interrupts.h"
+
 namespace vantelle {
 
 // Where a piece of console text comes from, which decides how it is shown.
@@ -170,9 +172,9 @@ class Host {
   virtual void error_write(std::initializer_list<Text> parts) = 0;
 
   // The signal (SIGINT, SIGTERM, SIGHUP; Ctrl-C on Windows) that asked the
-  // run to stop, or 0. A blocked read or write of the host gives up once
-  // it is set.
-  virtual int interrupt_signal() const { return 0; }
+  // run to stop, or 0: the process's one note of it, whichever host raised
+  // it. A blocked read or write of the host gives up once it is set.
+  int interrupt_signal() const { return vantelle::interrupt_signal(); }
 
   // True when an argument starting with `c` is an option argument.
   virtual bool is_switch_start(char c) const = 0;

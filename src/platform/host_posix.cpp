@@ -326,10 +326,6 @@ std::unique_ptr<WriteFile> PosixHost::open_write(const std::string& path, OpenMo
   return std::make_unique<PosixWriteFile>(fd);
 }
 
-int PosixHost::interrupt_signal() const {
-  return vantelle::interrupt_signal();
-}
-
 std::vector<std::string> PosixHost::find_files(const std::string& pattern) {
   struct stat st;
   int stat_errno = ::stat(pattern.c_str(), &st) == 0 ? 0 : errno;

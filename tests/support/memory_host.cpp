@@ -115,9 +115,8 @@ class MemoryWriteFile : public WriteFile {
   bool write(const char* data, size_t size) override {
     bool failed = host_.next_call_fails(HostCall::kWrite, path_, false);
     if (host_.interrupt_after_writes != 0 &&
-        host_.calls(HostCall::kWrite) >= host_.interrupt_after_writes &&
-        host_.interrupted_by == 0) {
-      host_.interrupted_by = SIGINT;
+        host_.calls(HostCall::kWrite) >= host_.interrupt_after_writes) {
+      raise_interrupt(SIGINT);
     }
     if (failed) {
       error_ = "Input/output error";
