@@ -1,11 +1,13 @@
 // The copy of a run of ASCII on every path this build and processor have,
-// held to a byte-by-byte copy at every start and length.
+// held to a byte-by-byte copy at every start and length, its bytes and its
+// room each right before a guard page, which a read or write past hits.
 #include "io/ascii_run.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "support/guarded.h"
 #include "support/scan_paths.h"
 
 namespace vantelle::test {
@@ -20,18 +22,19 @@ TEST(AsciiRun, CopiesTheRunAtEveryStartAndLength) {
     text.append((x >> 16) % 100, 'a' + static_cast<char>(text.size() % 26));
     text += static_cast<char>(0x80 + (x >> 8) % 0x80);
   }
+  GuardedBytes in, out;
   for (ScanPath path : scan_paths()) {
     ScanPathScope scope(path);
     for (size_t from = 0; from < 120; ++from) {
       for (size_t n = 0; from + n <= text.size(); ++n) {
         size_t want = 0;
         while (want < n && static_cast<unsigned char>(text[from + want]) < 0x80) ++want;
-        // Bytes past the `n` it may write must stay as they are.
-        std::string out(n + 8, '\x01');
-        size_t got = copy_ascii_run(text.data() + from, n, out.data());
+        std::string_view run = in.place(std::string_view(text).substr(from, n));
+        char* room = out.room(n);
+        size_t got = copy_ascii_run(run.data(), n, room);
         ASSERT_EQ(got, want) << "path " << static_cast<int>(path) << " from " << from << " n " << n;
-        ASSERT_EQ(out.compare(0, want, text, from, want), 0) << "from " << from << " n " << n;
-        ASSERT_EQ(out.substr(n), std::string(8, '\x01')) << "from " << from << " n " << n;
+        ASSERT_EQ(std::string_view(room, want), run.substr(0, want))
+            << "from " << from << " n " << n;
       }
     }
   }

@@ -60,6 +60,27 @@ TEST(CutFaults, FullJunkAndListingFilesAreReportedOnce) {
   }
 }
 
+// The system's reason for a failed write or close reaches standard error,
+// under -u too, where the files are written through the UTF-8 conversion.
+TEST(CutFaults, FailedWriteOrCloseGivesItsReasonInBothEncodings) {
+  for (const char* encoding : {"-u0", "-u"}) {
+    for (const char* path : {"C2415304.TXT", "JUNK.TXT", "LST.TXT"}) {
+      SCOPED_TRACE(std::string(path) + " " + encoding);
+      FaultyRun run;
+      run.host.write_capacity[path] = 3;
+      run.cut({"vantelle", encoding, "a.log"});
+      EXPECT_EQ(run.host.errors, "vantelle: " + std::string(path) + ": No space left on device\n");
+      EXPECT_EQ(run.status, 1);
+    }
+    SCOPED_TRACE(std::string("close ") + encoding);
+    FaultyRun run;
+    run.host.fail_call = HostCall::kClose;
+    run.host.fail_nth = 1;
+    run.cut({"vantelle", encoding, "a.log"});
+    EXPECT_EQ(run.host.errors, "vantelle: C2415304.TXT: Input/output error\n");
+  }
+}
+
 TEST(CutFaults, FailingClosesAreEachReported) {
   FaultyRun run;
   run.host.fail_close = true;

@@ -14,6 +14,7 @@
 #include "encoding/recoding_file.h"
 #include "encoding/utf8_table_converter.h"
 #include "log_gen.h"
+#include "support/guarded.h"
 #include "support/memory_host.h"
 #include "support/scan_paths.h"
 #include "support/sjis.h"
@@ -570,30 +571,29 @@ TEST(Utf8TableConverter, BrokenCharacterAtEachPlaceOfAGroup) {
   }
 }
 
-// Texts of every length up to a few groups, each in a buffer of its exact
-// size and converted into one of its exact size: with the address sanitizer
-// on, a byte read or written past either shows; the result is the host's.
+// Texts of every length up to many groups, each right before a guard page
+// and converted into room of its exact size right before another: a byte
+// read or written past either faults; the result is the host's.
 TEST(Utf8TableConverter, KeepsWithinTheTextAndTheRoomGiven) {
   HostAndTable converters = host_and_table();
   const std::unique_ptr<TextConverter>& slow = converters.host;
   const std::unique_ptr<Utf8TableConverter>& fast = converters.table;
   ASSERT_TRUE(slow && fast);
-  const std::string sources[] = {repeat("日本語の文章です", 8), repeat("ab", 40),
-                                 repeat("<br>山に登りました", 5), repeat("é", 40)};
+  const std::string sources[] = {repeat("日本語の文章です", 9), repeat("ab", 110),
+                                 repeat("<br>山に登りました", 9), repeat("é", 110)};
+  test::GuardedBytes text, out;
   for (ScanPath path : test::scan_paths()) {
     test::ScanPathScope scope(path);
     for (const std::string& source : sources) {
       for (size_t from = 0; from < 3; ++from) {
-        for (size_t size = 0; from + size <= std::min<size_t>(source.size(), 64); ++size) {
-          auto text = std::make_unique<char[]>(size);
-          auto out = std::make_unique<char[]>(size);
-          source.copy(text.get(), size, from);
-          std::string_view rest(text.get(), size);
+        for (size_t size = 0; from + size <= std::min<size_t>(source.size(), 210); ++size) {
+          std::string_view rest = text.place(std::string_view(source).substr(from, size));
           std::string got, want;
           while (!rest.empty()) {
             size_t written = 0;
-            size_t took = fast->convert_known(rest, out.get(), &written);
-            got.append(out.get(), written);
+            char* room = out.room(rest.size());
+            size_t took = fast->convert_known(rest, room, &written);
+            got.append(room, written);
             rest.remove_prefix(took);
             if (!rest.empty()) rest.remove_prefix(fast->convert_unknown(rest, got));
           }

@@ -105,26 +105,31 @@ TEST(DevFull, EachStreamReportsItsWriteErrorOnceAndTheOtherFilesAreComplete) {
     std::string message;
     std::string before, after;  // the listing lines around the message
   };
+  // Under -u the files are written through the UTF-8 conversion, which
+  // passes the reason on.
   for (const Row& row : {Row{"C2415304.TXT", "out_file", listing1(), listing2()},
                          Row{"JUNK.TXT", "junk_file", listing1() + listing2(), ""},
                          Row{"LST.TXT", "lst_file", listing1() + listing2(), ""}}) {
-    SCOPED_TRACE(row.link);
-    RunResult clean = run_in_memory({"a.log"}, {{"a.log", log}});
-    Sandbox box;
-    box.write("a.log", log);
-    fs::create_symlink("/dev/full", box.work() / row.link);
-    std::string console = box.run({"a.log"});
-    EXPECT_EQ(console, banner() + file_header("a.log") + row.before + row.message +
-                           " write error !!\n" + row.after + usage());
-    // The link to /dev/full that a post file replaces counts as a file of an
-    // earlier run.
-    EXPECT_EQ(box.errors, "vantelle: " + std::string(row.link) + ": No space left on device\n" +
-                              (row.message == "out_file"
-                                   ? "vantelle: 1 post file of an earlier run was replaced\n"
-                                   : ""));
-    EXPECT_EQ(box.status, 1);
-    EXPECT_EQ(box.files(), without(clean.files, row.link));
-    EXPECT_TRUE(fs::is_symlink(box.work() / row.link));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"a.log"}, std::vector<std::string>{"-u", "a.log"}}) {
+      SCOPED_TRACE(std::string(row.link) + " " + args[0]);
+      RunResult clean = run_in_memory(args, {{"a.log", log}});
+      Sandbox box;
+      box.write("a.log", log);
+      fs::create_symlink("/dev/full", box.work() / row.link);
+      std::string console = box.run(args);
+      EXPECT_EQ(console, banner() + file_header("a.log") + row.before + row.message +
+                             " write error !!\n" + row.after + usage());
+      // The link to /dev/full that a post file replaces counts as a file of an
+      // earlier run.
+      EXPECT_EQ(box.errors, "vantelle: " + std::string(row.link) + ": No space left on device\n" +
+                                (row.message == "out_file"
+                                     ? "vantelle: 1 post file of an earlier run was replaced\n"
+                                     : ""));
+      EXPECT_EQ(box.status, 1);
+      EXPECT_EQ(box.files(), without(clean.files, row.link));
+      EXPECT_TRUE(fs::is_symlink(box.work() / row.link));
+    }
   }
 }
 

@@ -19,6 +19,7 @@
 
 #include "cutting/run_state.h"
 #include "driver/command_line.h"
+#include "platform/console_buffer.h"
 #include "support/cut_case.h"
 #include "support/memory_host.h"
 #include "support/sjis.h"
@@ -125,6 +126,26 @@ TEST(Interrupt, InProcessRunStopsAtALineEndAndClosesEverything) {
       EXPECT_FALSE(host.console.ends_with(usage()));
     }
   }
+}
+
+// The in-memory host raises the process's one note of an interrupt, as the
+// handler does: the host code that a real signal stops (here the console
+// buffer, which then keeps its text for the end) sees it too, and the next
+// host starts without it.
+TEST(Interrupt, InMemoryInterruptIsTheNoteASignalSets) {
+  {
+    MemoryHost host;
+    host.interrupt_after_writes = 1;
+    ASSERT_TRUE(host.open_write("a.txt", OpenMode::kTruncate)->write("x", 1));
+    EXPECT_EQ(host.interrupt_signal(), SIGINT);
+    EXPECT_EQ(interrupt_signal(), SIGINT);
+    std::string handed_on;
+    ConsoleBuffer console([&](const std::string& text, bool) { handed_on += text; });
+    console.append(std::string(256 * 1024, 'x'));
+    EXPECT_EQ(handed_on, "");
+  }
+  MemoryHost next;
+  EXPECT_EQ(next.interrupt_signal(), 0);
 }
 
 // A run of the binary in a fresh directory, its standard output a pipe that

@@ -188,6 +188,64 @@ TEST(OutStreamTest, TextFilledIntoTheBufferReachesTheFileAsWritesWould) {
   }
 }
 
+// Debug builds hold commit() to the room the last reserve() gave: no more
+// than it asked for, taken in one piece or several, and none once a write,
+// a close or a refused reserve() came in between.
+TEST(OutStreamDeathTest, CommitPastTheReservedRoomFailsInDebugBuilds) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the bound is checked in debug builds only";
+#else
+  struct Case {
+    const char* name;
+    void (*misuse)(OutStream& out);
+  };
+  const Case cases[] = {
+      {"more than reserved",
+       [](OutStream& out) {
+         out.reserve(10);
+         out.commit(11);
+       }},
+      {"in pieces past it",
+       [](OutStream& out) {
+         out.reserve(10);
+         out.commit(6);
+         out.commit(4);
+         out.commit(1);
+       }},
+      {"after a write",
+       [](OutStream& out) {
+         out.reserve(10);
+         out.write("x");
+         out.commit(1);
+       }},
+      {"after a refused reserve",
+       [](OutStream& out) {
+         out.reserve(10);
+         out.reserve(kBuffer + 1);
+         out.commit(1);
+       }},
+      {"after the close",
+       [](OutStream& out) {
+         out.reserve(10);
+         out.close();
+         out.commit(1);
+       }},
+  };
+  for (const Case& c : cases) {
+    MemoryHost host;
+    std::unique_ptr<OutStream> out = open_stream(host, "a.txt");
+    EXPECT_DEATH(c.misuse(*out), "commit\\(\\) takes more than reserve\\(\\) gave") << c.name;
+  }
+  MemoryHost host;
+  std::unique_ptr<OutStream> out = open_stream(host, "a.txt");
+  std::memcpy(out->reserve(10), "0123456789", 10);
+  out->commit(6);
+  out->commit(4);
+  EXPECT_TRUE(out->close());
+  EXPECT_EQ(host.files["a.txt"], "0123456789");
+#endif
+}
+
 TEST(OutStreamTest, DestructorClosesAndFlushes) {
   MemoryHost host;
   open_stream(host, "OUT.TXT")->write("left open");

@@ -7,6 +7,7 @@
 
 #include "encoding/encoding_detect.h"
 #include "encoding/utf8_table_converter.h"
+#include "io/release_behind.h"
 
 namespace vantelle {
 
@@ -186,7 +187,6 @@ class ConvertingFile : public ReadFile {
  private:
   static constexpr size_t kRunSize = 1024 * 1024;
   static constexpr size_t kSmallRoom = 64;
-  static constexpr size_t kReleaseStep = 1024 * 1024;
 
   // The unread bytes that form whole characters; all of them once the file
   // has ended.
@@ -204,10 +204,7 @@ class ConvertingFile : public ReadFile {
       const char* run = nullptr;
       after_ = file_->read_in_place(kRunSize, &run, &n);
       if (after_ == ReadStatus::kData) len_ += n;
-      if (pos_ - released_ >= kReleaseStep) {
-        file_->release_before(pos_);
-        released_ = pos_;
-      }
+      release_.at(*file_, pos_);
       return;
     }
     size_t rest = len_ - pos_;
@@ -253,7 +250,7 @@ class ConvertingFile : public ReadFile {
   const char* data_;         // block_, or the file's bytes from its start
   size_t pos_ = 0;           // the first byte of data_ not converted yet
   size_t len_;               // the bytes of data_ there
-  size_t released_ = 0;      // in place: the bytes before this were handed back
+  ReleaseBehind release_;    // in place: hands back the bytes converted
   ReadStatus after_;         // how the last read ended
   std::string pending_;      // converted text not yet handed out
   size_t pending_pos_ = 0;

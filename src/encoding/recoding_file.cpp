@@ -34,11 +34,14 @@ class Utf8File : public WriteFile {
     bool ok = put(held_);
     held_.clear();
     ok = file_->close() && ok;
+    if (!ok) error_ = file_->error();
     file_.reset();
     return ok;
   }
 
   std::string identity() const override { return file_ ? file_->identity() : std::string(); }
+  // The file's own reason, kept past the close.
+  std::string error() const override { return file_ ? file_->error() : error_; }
 
  private:
   bool put(std::string_view text) {
@@ -53,6 +56,7 @@ class Utf8File : public WriteFile {
   std::string held_;    // a lead byte whose trail byte has not come yet
   std::string joined_;  // the held byte and the next write
   std::string out_;
+  std::string error_;  // why the close failed
 };
 
 }  // namespace

@@ -15,40 +15,19 @@ constexpr std::string_view kPathEnd = " : ";
 // The width of the path field.
 constexpr size_t kPathWidth = 20;
 
-// The length of the UTF-8 sequence that starts with `lead`, 0 for a byte
-// that starts none.
-size_t sequence_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// True when the sequence of `length` bytes at `p` is a shortest form of a
-// scalar value (no overlong form, no surrogate, nothing past U+10FFFF).
-bool valid_sequence(const unsigned char* p, size_t length) {
-  for (size_t i = 1; i < length; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return false;
-  }
-  if (length == 3) {
-    if (p[0] == 0xE0 && p[1] < 0xA0) return false;
-    if (p[0] == 0xED && p[1] >= 0xA0) return false;
-  }
-  if (length == 4) {
-    if (p[0] == 0xF0 && p[1] < 0x90) return false;
-    if (p[0] == 0xF4 && p[1] >= 0x90) return false;
-  }
-  return true;
+// The length of the whole, valid UTF-8 character that begins `rest`; 0
+// for a byte that begins none and for a character the end cuts off.
+size_t whole_utf8_length(std::string_view rest) {
+  size_t length = char_length(TextEncoding::kUtf8, rest);
+  return length <= rest.size() ? length : 0;
 }
 
 // Appends `text` with each byte that starts no valid UTF-8 sequence made
 // U+FFFD.
 void append_valid_utf8(std::string_view text, std::string& out) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   for (size_t i = 0; i < text.size();) {
-    size_t length = sequence_length(p[i]);
-    if (length == 0 || length > text.size() - i || !valid_sequence(p + i, length)) {
+    size_t length = whole_utf8_length(text.substr(i));
+    if (length == 0) {
       out += "\xEF\xBF\xBD";
       ++i;
     } else {
@@ -158,12 +137,10 @@ std::string ListingText::utf8(std::string_view line) {
 }
 
 bool is_utf8_text(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  size_t size = text.size();
   bool multi = false;
-  for (size_t i = 0; i < size;) {
-    size_t length = sequence_length(p[i]);
-    if (length == 0 || length > size - i || !valid_sequence(p + i, length)) return false;
+  for (size_t i = 0; i < text.size();) {
+    size_t length = whole_utf8_length(text.substr(i));
+    if (length == 0) return false;
     multi |= length > 1;
     i += length;
   }

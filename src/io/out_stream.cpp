@@ -51,13 +51,16 @@ void OutStream::write_through(std::string_view bytes) {
 }
 
 char* OutStream::reserve_slow(size_t size) {
+  note_reserved(0);
   if (failed_ || !file_ || size > kBufferSize / 2) return nullptr;
   if (whole_lines_) {
     flush_lines();
   } else {
     flush();
   }
-  return size <= room_ ? buf_.get() + used_ : nullptr;
+  if (size > room_) return nullptr;
+  note_reserved(size);
+  return buf_.get() + used_;
 }
 
 void OutStream::fail() {
@@ -103,6 +106,7 @@ void OutStream::flush() {
 }
 
 bool OutStream::close() {
+  note_reserved(0);
   if (file_) {
     flush();
     if (!file_->close()) fail();

@@ -3,6 +3,7 @@
 // once, when the stream is closed.
 #pragma once
 
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@ class OutStream {
   // Buffers `bytes`; a full buffer goes to the file in one write, and so
   // does a large piece, after what is buffered.
   void write(std::string_view bytes) {
+    note_reserved(0);
     // An empty view may point nowhere, which the copy may not be given.
     if (bytes.empty()) return;
     if (bytes.size() <= room_ && bytes.size() < kDirectSize) {
@@ -39,11 +41,19 @@ class OutStream {
   // write() is to take the text instead. Writing into the buffer spares a
   // copy and a call per piece on the hottest path.
   char* reserve(size_t size) {
-    if (size <= room_) return buf_.get() + used_;
+    if (size <= room_) {
+      note_reserved(size);
+      return buf_.get() + used_;
+    }
     return reserve_slow(size);
   }
-  // Takes the first `size` bytes of the room reserve() gave.
+  // Takes the first `size` bytes of the room reserve() gave, in one call or
+  // several; a write() in between takes that room back.
   void commit(size_t size) {
+#ifndef NDEBUG
+    assert(size <= reserved_ && "commit() takes more than reserve() gave");
+    reserved_ -= size;
+#endif
     used_ += size;
     room_ -= size;
   }
@@ -51,15 +61,21 @@ class OutStream {
   // each write holds whole lines, so that two programs appending to one
   // file never tear a line. A line longer than the buffer is written in
   // pieces.
-  void write_whole_lines() { whole_lines_ = true; }
+  void write_whole_lines() {
+    whole_lines_ = true;
+  }
 
   // Flushes and closes; false when any write, the flush or the close failed.
   // Later calls do nothing and return the same answer.
   bool close();
 
-  const std::string& path() const { return path_; }
+  const std::string& path() const {
+    return path_;
+  }
   // The system's reason for the first failure; empty while there was none.
-  const std::string& error() const { return error_; }
+  const std::string& error() const {
+    return error_;
+  }
 
  private:
   void write_through(std::string_view bytes);
@@ -68,6 +84,13 @@ class OutStream {
   void flush();
   void fail();
   void flush_lines();
+  void note_reserved(size_t size) {
+#ifndef NDEBUG
+    reserved_ = size;
+#else
+    (void)size;
+#endif
+  }
 
   // A large buffer: the kernel takes one large write much faster than
   // several small ones.
@@ -81,6 +104,11 @@ class OutStream {
   std::string path_;
   std::string error_;
   bool whole_lines_ = false;
+#ifndef NDEBUG
+  // The room reserve() gave that commit() has not taken since (debug
+  // builds check the bound).
+  size_t reserved_ = 0;
+#endif
 };
 
 }  // namespace vantelle

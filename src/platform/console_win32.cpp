@@ -20,11 +20,6 @@ constexpr wchar_t kReplacement = 0xFFFD;
 constexpr size_t kRunLimit = 64 * 1024;
 constexpr size_t kConsoleChunk = 8 * 1024;
 
-// ASCII and the half-width katakana.
-bool is_single(unsigned char c) {
-  return c < 0x80 || (c >= 0xA1 && c <= 0xDF);
-}
-
 // Appends the conversion of `run`, which holds whole characters only. A pair
 // that code page 932 leaves unassigned becomes U+FFFD.
 void convert_run(std::string_view run, std::wstring& out) {
@@ -128,7 +123,7 @@ void cp932_to_console(std::string_view text, bool final, std::string& pending, s
   size_t i = 0;
   while (i < text.size()) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (is_single(c)) {
+    if (is_sjis_single(c)) {
       ++i;
     } else if (is_sjis_lead(c) && i + 1 < text.size() &&
                is_sjis_trail(static_cast<unsigned char>(text[i + 1]))) {

@@ -1,11 +1,11 @@
 #include "platform/cp932_converter.h"
 
-#include <errno.h>
 #include <iconv.h>
 
 #include <algorithm>
 #include <cctype>
 
+#include "platform/iconv_loop.h"
 #include "text/cp932.h"
 
 namespace vantelle {
@@ -84,25 +84,17 @@ void Cp932Converter::convert(std::string_view text, bool final, std::string& out
 }
 
 void Cp932Converter::convert_complete(std::string_view text, std::string& out) {
-  char* in = const_cast<char*>(text.data());
-  size_t in_left = text.size();
   size_t written = out.size();
-  while (in_left > 0) {
-    out.resize(written + in_left * 3 + 16);
-    char* dst = out.data() + written;
-    size_t out_left = out.size() - written;
-    size_t r = iconv(as_iconv(cd_), &in, &in_left, &dst, &out_left);
-    written = static_cast<size_t>(dst - out.data());
-    if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
+  while (!text.empty()) {
+    text.remove_prefix(iconv_into(as_iconv(cd_), text, out, &written));
+    if (text.empty()) break;
     // A byte or pair that does not convert: replace it and go on.
     out.resize(written);
     out += replacement_;
     written = out.size();
-    bool pair = in_left >= 2 && is_sjis_lead(static_cast<unsigned char>(in[0])) &&
-                is_sjis_trail(static_cast<unsigned char>(in[1]));
-    size_t skip = pair ? 2 : 1;
-    in += skip;
-    in_left -= skip;
+    bool pair = text.size() >= 2 && is_sjis_lead(static_cast<unsigned char>(text[0])) &&
+                is_sjis_trail(static_cast<unsigned char>(text[1]));
+    text.remove_prefix(pair ? 2 : 1);
   }
   out.resize(written);
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/interrupts.h"
+
 namespace vantelle {
 
 // Where a piece of console text comes from, which decides how it is shown.
@@ -43,9 +45,6 @@ inline Text host_name(std::string_view text) {
 // `text` with each C0 control byte but LF, and DEL, shown as '^' and a
 // letter ("^[" for ESC), as `cat -v` does.
 std::string show_controls(std::string_view text);
-
-// True when `a` and `b` are equal with ASCII letter case ignored.
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 enum class ReadStatus { kData, kEnd, kError };
 
@@ -173,9 +172,9 @@ class Host {
   virtual void error_write(std::initializer_list<Text> parts) = 0;
 
   // The signal (SIGINT, SIGTERM, SIGHUP; Ctrl-C on Windows) that asked the
-  // run to stop, or 0. A blocked read or write of the host gives up once
-  // it is set.
-  virtual int interrupt_signal() const { return 0; }
+  // run to stop, or 0: the process's one note of it, whichever host raised
+  // it. A blocked read or write of the host gives up once it is set.
+  int interrupt_signal() const { return vantelle::interrupt_signal(); }
 
   // True when an argument starting with `c` is an option argument.
   virtual bool is_switch_start(char c) const = 0;

@@ -14,9 +14,11 @@
 #include <cstring>
 
 #include "platform/bounded_read_file.h"
+#include "platform/iconv_loop.h"
 #include "platform/interrupts.h"
 #include "platform/posix_host.h"
 #include "platform/system_host.h"
+#include "text/ascii.h"
 
 namespace vantelle {
 
@@ -324,10 +326,6 @@ std::unique_ptr<WriteFile> PosixHost::open_write(const std::string& path, OpenMo
   return std::make_unique<PosixWriteFile>(fd);
 }
 
-int PosixHost::interrupt_signal() const {
-  return vantelle::interrupt_signal();
-}
-
 std::vector<std::string> PosixHost::find_files(const std::string& pattern) {
   struct stat st;
   int stat_errno = ::stat(pattern.c_str(), &st) == 0 ? 0 : errno;
@@ -360,16 +358,13 @@ std::string PosixHost::file_name_of(std::string_view code) {
   if (ascii || codeset_.empty()) return std::string(code);
   iconv_t cd = ::iconv_open(codeset_.c_str(), "CP932");
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(code);
-  std::string name(code.size() * 4, '\0');
-  char* in = const_cast<char*>(code.data());
-  size_t in_left = code.size();
-  char* out = name.data();
-  size_t out_left = name.size();
-  size_t r = ::iconv(cd, &in, &in_left, &out, &out_left);
+  std::string name;
+  size_t written = 0;
+  size_t taken = iconv_into(cd, code, name, &written);
   ::iconv_close(cd);
   // A code that does not convert whole is used as its bytes.
-  if (r == static_cast<size_t>(-1)) return std::string(code);
-  name.resize(name.size() - out_left);
+  if (taken < code.size()) return std::string(code);
+  name.resize(written);
   return name;
 }
 
@@ -379,7 +374,7 @@ std::string PosixHost::find_name_any_case(const std::string& name) {
   if (!dir) return best;
   while (const struct dirent* entry = ::readdir(dir)) {
     std::string_view found = entry->d_name;
-    if (equal_ignoring_ascii_case(found, name) && (best.empty() || found < best)) best = found;
+    if (fold_equal(found, name) && (best.empty() || found < best)) best = found;
   }
   ::closedir(dir);
   return best;

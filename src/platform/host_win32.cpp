@@ -183,10 +183,6 @@ std::unique_ptr<WriteFile> Win32Host::open_write(const std::string& path, OpenMo
   return std::make_unique<Win32WriteFile>(h);
 }
 
-int Win32Host::interrupt_signal() const {
-  return vantelle::interrupt_signal();
-}
-
 std::string Win32Host::file_identity(const std::string& path) {
   HANDLE h = ::CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);

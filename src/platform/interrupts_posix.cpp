@@ -45,4 +45,12 @@ int interrupt_signal() {
   return g_signal;
 }
 
+void raise_interrupt(int sig) {
+  if (g_signal == 0) g_signal = sig;
+}
+
+void clear_interrupt() {
+  g_signal = 0;
+}
+
 }  // namespace vantelle

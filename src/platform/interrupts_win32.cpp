@@ -31,4 +31,13 @@ int interrupt_signal() {
   return g_signal.load();
 }
 
+void raise_interrupt(int sig) {
+  int none = 0;
+  g_signal.compare_exchange_strong(none, sig);
+}
+
+void clear_interrupt() {
+  g_signal.store(0);
+}
+
 }  // namespace vantelle

@@ -35,7 +35,6 @@ class PosixHost : public Host {
   bool console_is_terminal() const override { return is_terminal_; }
   std::string console_error() const override;
   void error_write(std::initializer_list<Text> parts) override;
-  int interrupt_signal() const override;
   bool is_switch_start(char c) const override { return c == '-'; }
   bool is_separator(char c) const override { return c == '/'; }
   char path_separator() const override { return '/'; }

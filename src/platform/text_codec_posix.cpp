@@ -1,21 +1,16 @@
 // Conversions with iconv; detection with uchardet.
-#include <errno.h>
 #include <iconv.h>
 #include <uchardet/uchardet.h>
 
 #include <algorithm>
 #include <string>
 
+#include "platform/iconv_loop.h"
 #include "platform/text_codec.h"
 
 namespace vantelle {
 
 namespace {
-
-// Makes `out` hold at least `need` bytes after its first `used`.
-void make_room(std::string& out, size_t used, size_t need) {
-  if (out.size() - used < need) out.resize(std::max(out.size() * 2, used + need));
-}
 
 const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
 
@@ -76,9 +71,9 @@ class IconvConverter : public TextConverter {
       }
       std::string reference;
       size_t skip = convert_failed(text.substr(done), reference);
-      make_room(out, written, reference.size());
-      reference.copy(out.data() + written, reference.size());
-      written += reference.size();
+      out.resize(written);
+      out += reference;
+      written = out.size();
       text.remove_prefix(done + skip);
       piece = kSmallPiece;
     }
@@ -92,18 +87,9 @@ class IconvConverter : public TextConverter {
   // Converts `part` into `out` after its first `written` bytes until a
   // character does not convert; returns the bytes of `part` taken.
   size_t convert_part(std::string_view part, std::string& out, size_t& written) {
-    char* in = const_cast<char*>(part.data());
-    size_t in_left = part.size();
-    while (in_left > 0) {
-      make_room(out, written, in_left * 3 + 16);
-      char* dst = out.data() + written;
-      size_t out_left = out.size() - written;
-      size_t r = iconv(cd_, &in, &in_left, &dst, &out_left);
-      written = static_cast<size_t>(dst - out.data());
-      if (r == static_cast<size_t>(-1) && errno != E2BIG) break;
-    }
+    size_t taken = iconv_into(cd_, part, out, &written);
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    return part.size() - in_left;
+    return taken;
   }
 
   // The character at the start of `rest` did not convert: a reference when

@@ -36,7 +36,6 @@ class Win32Host : public Host {
   bool console_is_terminal() const override { return is_console_; }
   std::string console_error() const override;
   void error_write(std::initializer_list<Text> parts) override;
-  int interrupt_signal() const override;
   bool is_switch_start(char c) const override { return c == '-' || c == '/'; }
   bool is_separator(char c) const override { return c == '\\' || c == '/' || c == ':'; }
   char path_separator() const override { return '\\'; }

@@ -1,5 +1,7 @@
 #include "text/chars.h"
 
+#include "text/cp932.h"
+
 namespace vantelle {
 
 namespace {
@@ -51,11 +53,9 @@ size_t euc_jp_length(std::string_view text) {
 }
 
 size_t cp932_length(std::string_view text) {
-  unsigned char c = byte_at(text, 0);
-  if (!in_range(c, 0x81, 0x9F) && !in_range(c, 0xE0, 0xFC)) return 1;
+  if (!is_sjis_lead(byte_at(text, 0))) return 1;
   if (text.size() < 2) return 2;
-  unsigned char trail = byte_at(text, 1);
-  return in_range(trail, 0x40, 0xFC) && trail != 0x7F ? 2 : 0;
+  return is_sjis_trail(byte_at(text, 1)) ? 2 : 0;
 }
 
 // UTF-8 finds its own boundaries: only a lead byte among the last three can

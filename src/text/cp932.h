@@ -11,6 +11,11 @@ constexpr bool is_sjis_lead(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+// A byte that is a character by itself: ASCII and the half-width katakana.
+constexpr bool is_sjis_single(unsigned char c) {
+  return c < 0x80 || (c >= 0xA1 && c <= 0xDF);
+}
+
 // A byte that may follow a lead byte as the second of its character.
 constexpr bool is_sjis_trail(unsigned char c) {
   return c >= 0x40 && c <= 0xFC && c != 0x7F;

@@ -74,8 +74,6 @@ std::unique_ptr<ReadFile> open_writer_list(Host& host, std::string* name, TextEn
 }
 
 constexpr uint64_t kHashStart = 0xcbf29ce484222325ULL;  // FNV-1a
-constexpr uint64_t kRowBits = 32;
-constexpr uint64_t kRowMask = (uint64_t{1} << kRowBits) - 1;
 
 }  // namespace
 
@@ -98,44 +96,19 @@ uint64_t WriterList::hash_of(std::string_view name) {
 void WriterList::push_back(WriterEntry row) {
   size_t index = rows_.size();
   rows_.push_back(std::move(row));
-  if (index >= kRowMask) return;  // past four billion rows: never the first match
+  // Past four billion rows: never the first match.
+  if (index >= SlotTable<32>::kIndexLimit) return;
   const std::string& name = rows_.back().writer_name;
-  uint64_t h = hash_of(name);
-  if ((names_ + 1) * 4 > slots_.size() * 3) grow();
-  uint64_t& slot = slots_[find_slot(name, h)];
-  if (slot != 0) return;  // an earlier row has this name: it wins
-  slot = (h >> kRowBits << kRowBits) | (index + 1);
-  ++names_;
+  auto same_name = [&](size_t i) { return fold_equal(rows_[i].writer_name, name); };
+  auto name_hash = [&](size_t i) { return hash_of(rows_[i].writer_name); };
+  // An earlier row with this name wins.
+  if (!first_rows_.insert(hash_of(name), same_name, name_hash, [index] { return index; })) return;
   if (name_lengths_.size() <= name.size()) name_lengths_.resize(name.size() + 1);
   name_lengths_[name.size()] = true;
 }
 
-size_t WriterList::find_slot(std::string_view name, uint64_t h) const {
-  size_t mask = slots_.size() - 1;
-  for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
-    uint64_t slot = slots_[i];
-    if (slot == 0) return i;
-    if ((slot >> kRowBits) == (h >> kRowBits) &&
-        fold_equal(rows_[(slot & kRowMask) - 1].writer_name, name)) {
-      return i;
-    }
-  }
-}
-
 size_t WriterList::find(std::string_view name, uint64_t h) const {
-  uint64_t slot = slots_[find_slot(name, h)];
-  return slot == 0 ? SIZE_MAX : static_cast<size_t>((slot & kRowMask) - 1);
-}
-
-void WriterList::grow() {
-  std::vector<uint64_t> old;
-  old.swap(slots_);
-  slots_.assign(old.empty() ? 64 : old.size() * 2, 0);
-  for (uint64_t slot : old) {
-    if (slot == 0) continue;
-    const std::string& name = rows_[(slot & kRowMask) - 1].writer_name;
-    slots_[find_slot(name, hash_of(name))] = slot;
-  }
+  return first_rows_.find(h, [&](size_t i) { return fold_equal(rows_[i].writer_name, name); });
 }
 
 const WriterEntry* WriterList::first_prefix_of(std::string_view name) const {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/slot_table.h"
 #include "platform/host.h"
 
 namespace vantelle {
@@ -42,14 +43,10 @@ class WriterList {
   // The first row whose name equals `name` with the fold, `h` its hash; or
   // SIZE_MAX.
   size_t find(std::string_view name, uint64_t h) const;
-  size_t find_slot(std::string_view name, uint64_t h) const;
-  void grow();
 
   std::vector<WriterEntry> rows_;
-  // An open-addressing table of the first row of each folded name: the top
-  // 32 bits of the name's hash above 1 + the row's index; 0 is empty.
-  std::vector<uint64_t> slots_;
-  size_t names_ = 0;                // the names in slots_
+  // The first row of each folded name, by its index in rows_.
+  SlotTable<32> first_rows_;
   std::vector<bool> name_lengths_;  // [n]: some row's name is n bytes long
 };
 

@@ -79,6 +79,12 @@ std::vector<IndexCase> IndexCases() {
                    {{"a.log", kLog}},
                    {{"INDEX.HTM", top_page(rows({kRow1, kRow2}))}}});
 
+  // -i on for any file of the run asks for the index, whatever follows.
+  cases.push_back({"OnForAnEarlierFileOnly",
+                   {"-i", "a.log", "-i0", "b.log"},
+                   {{"a.log", kLog}, {"b.log", "no posts\r\n"}},
+                   {{"INDEX.HTM", top_page(rows({kRow1, kRow2}))}}});
+
   Row lib1 = kRow1, lib2 = kRow2;
   lib1.href = "C2415304.HTM";
   lib2.href = "C2508000.HTM";

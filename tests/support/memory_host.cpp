@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <csignal>
 
+#include "text/ascii.h"
+
 namespace vantelle {
 
 namespace {
@@ -113,9 +115,8 @@ class MemoryWriteFile : public WriteFile {
   bool write(const char* data, size_t size) override {
     bool failed = host_.next_call_fails(HostCall::kWrite, path_, false);
     if (host_.interrupt_after_writes != 0 &&
-        host_.calls(HostCall::kWrite) >= host_.interrupt_after_writes &&
-        host_.interrupted_by == 0) {
-      host_.interrupted_by = SIGINT;
+        host_.calls(HostCall::kWrite) >= host_.interrupt_after_writes) {
+      raise_interrupt(SIGINT);
     }
     if (failed) {
       error_ = "Input/output error";
@@ -317,7 +318,7 @@ void MemoryHost::error_write(std::initializer_list<Text> parts) {
 
 std::string MemoryHost::find_name_any_case(const std::string& name) {
   for (const auto& [path, data] : files) {
-    if (equal_ignoring_ascii_case(path, name)) return path;
+    if (fold_equal(path, name)) return path;
   }
   return {};
 }

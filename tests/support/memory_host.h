@@ -55,10 +55,16 @@ class MemoryHost : public Host {
   // lookup, so that no two lookups of one file agree.
   bool unstable_identities = false;
 
-  // Raises the interrupt `interrupt_after_writes` writes (counting from 1,
-  // over all files) into the run; 0 never does.
+  // Raises SIGINT `interrupt_after_writes` writes (counting from 1, over
+  // all files) into the run; 0 never does. It is the process's one note of
+  // an interrupt, which a real signal sets: a host clears it when it is
+  // made and when it goes, so that each test starts without one.
   size_t interrupt_after_writes = 0;
-  int interrupted_by = 0;  // the signal raised, once it is
+
+  MemoryHost() { clear_interrupt(); }
+  ~MemoryHost() override { clear_interrupt(); }
+  MemoryHost(const MemoryHost&) = delete;
+  MemoryHost& operator=(const MemoryHost&) = delete;
 
   // Fails the `fail_nth`-th call (counting from 1) of kind `fail_call`,
   // whatever file it is on; 0 fails none. A failed read reports a device
@@ -89,7 +95,6 @@ class MemoryHost : public Host {
   bool console_is_terminal() const override { return terminal; }
   std::string console_error() const override { return console_failed_ ? console_fault : ""; }
   void error_write(std::initializer_list<Text> parts) override;
-  int interrupt_signal() const override { return interrupted_by; }
   bool is_switch_start(char c) const override { return c == '-'; }
   bool is_separator(char c) const override { return c == '/'; }
   char path_separator() const override { return '/'; }
