@@ -86,9 +86,7 @@ bool LineReader::end_reading(ReadStatus status) {
 }
 
 void LineReader::release_behind() {
-  if (!in_place_ || pos_ - released_ < kReleaseStep) return;
-  file_.release_before(pos_);
-  released_ = pos_;
+  if (in_place_) release_.at(file_, pos_);
 }
 
 // A line that ended at a CR as the last byte in memory: an LF that comes

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "io/byte_scan.h"
+#include "io/release_behind.h"
 #include "platform/host.h"
 
 namespace vantelle {
@@ -94,8 +95,6 @@ class LineReader {
   bool end_reading(ReadStatus status);
   void release_behind();
 
-  // How far the reader moves on before it hands the bytes behind it back.
-  static constexpr size_t kReleaseStep = 1024 * 1024;
   ReadFile& file_;
   bool split_br_;
   bool in_place_;
@@ -103,7 +102,7 @@ class LineReader {
   const char* data_;       // the window: buf_, or the file's bytes from the start
   size_t pos_ = 0;         // the first unread byte
   size_t len_ = 0;         // the end of the bytes in the window
-  size_t released_ = 0;    // in place: the bytes before this were handed back
+  ReleaseBehind release_;  // in place: the bytes behind go back to the host
   size_t line_limit_ = SIZE_MAX;
   bool after_cr_ = false;  // the last line ended at a CR at the window's end
   bool eof_ = false;       // a read hit the end of the file or a read error
