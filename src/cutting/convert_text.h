@@ -115,12 +115,23 @@ VANTELLE_ALWAYS_INLINE char* copy_run(char* to, const char* from, size_t size,
 }  // namespace convert_detail
 
 // The replacement of a known entity name (letter case ignored), or null.
-inline const std::string_view* entity_replacement(std::string_view name) {
+// When the four bytes from the name's start may be read (up to
+// `readable`), whatever its length, they are taken in one load.
+inline const std::string_view* entity_replacement(std::string_view name,
+                                                  const char* readable = nullptr) {
   if (name.empty() || name.size() > 4) return nullptr;
-  uint32_t word = convert_detail::folded_word(name);
+  uint32_t word;
+  if (readable && readable - name.data() >= 4) {
+    static constexpr uint32_t kKeep[4] = {0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
+    std::memcpy(&word, name.data(), 4);
+    word = (word | 0x20202020) & kKeep[name.size() - 1];
+  } else {
+    word = convert_detail::folded_word(name);
+  }
   for (size_t i = 0; i < std::size(convert_detail::kEntityTable); ++i) {
-    if (convert_detail::kEntityWords.word[i] == word)
+    if (convert_detail::kEntityWords.word[i] == word) {
       return &convert_detail::kEntityTable[i].replacement;
+    }
   }
   return nullptr;
 }
@@ -205,18 +216,14 @@ class MarkupWriter {
   // The text ends at `text_end`: an entity or a tag left open is closed,
   // and `ending` (a line end, or nothing) follows.
   VANTELLE_ALWAYS_INLINE void end(const char* text_end, std::string_view ending) {
-    if (state_ == State::kEntity && put_entity(text_end)) {
-      run_ = text_end;
-      state_ = State::kText;
-    }
-    if (state_ == State::kTag) note_tag(text_end);
+    char closer = state_ == State::kText ? '\0' : close_open(text_end);
     size_t size = static_cast<size_t>(text_end - run_);
     char* to = room(size + 1 + ending.size());
     to = convert_detail::copy_run(to, run_, size, readable_);
-    if (state_ == State::kEntity) *to++ = ';';
-    if (state_ == State::kTag) *to++ = '>';
-    for (char c : ending) *to++ = c;
-    to_ = kept_ = to;
+    *to = closer;
+    to += closer != '\0';
+    std::memcpy(to, ending.data(), ending.size());
+    to_ = kept_ = to + ending.size();
   }
 
   // Hands the texts that ended to the stream; what was written of a text
@@ -248,8 +255,8 @@ class MarkupWriter {
   // then goes on after `close`. True then.
   VANTELLE_ALWAYS_INLINE bool put_entity(const char* close) {
     if (!rules_.decode_entities) return false;
-    const std::string_view* replacement =
-        entity_replacement(std::string_view(mark_ + 1, static_cast<size_t>(close - mark_ - 1)));
+    const std::string_view* replacement = entity_replacement(
+        std::string_view(mark_ + 1, static_cast<size_t>(close - mark_ - 1)), readable_);
     if (!replacement) return false;
     size_t size = static_cast<size_t>(mark_ - run_);
     char* to = room(size + 1);
@@ -258,6 +265,20 @@ class MarkupWriter {
     to_ = to + 1;
     run_ = close + 1;
     return true;
+  }
+
+  // An entity or a tag left open at `text_end`: the byte that closes it,
+  // or none when a known entity decodes there.
+  char close_open(const char* text_end) {
+    if (state_ == State::kTag) {
+      note_tag(text_end);
+      return '>';
+    }
+    if (put_entity(text_end)) {
+      run_ = text_end;
+      return '\0';
+    }
+    return ';';
   }
 
   // Room for `size` bytes and a piece more at to_. The room's ends are
