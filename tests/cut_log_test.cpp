@@ -8,6 +8,7 @@
 #include "cutting/write_text.h"
 #include "driver/command_line.h"
 #include "support/cut_case.h"
+#include "support/guarded.h"
 #include "support/memory_host.h"
 #include "support/scan_paths.h"
 #include "support/sjis.h"
@@ -314,6 +315,51 @@ TEST(BlockBodies, EveryByteAfterAKnownName) {
       }
     }
     EXPECT_EQ(wrong, 0u);
+  }
+}
+
+// A file held in memory whose bytes end at a guard page: the run of lines
+// may look a few bytes past a line's end, never past the file's.
+class GuardedFile : public ReadFile {
+ public:
+  explicit GuardedFile(std::string_view bytes) : bytes_(bytes) {}
+  ReadStatus read(char*, size_t, size_t*) override { return ReadStatus::kError; }
+  bool in_place() const override { return true; }
+  ReadStatus read_in_place(size_t size, const char** data, size_t* got) override {
+    *got = std::min(size, bytes_.size() - pos_);
+    *data = bytes_.data() + pos_;
+    pos_ += *got;
+    return *got > 0 ? ReadStatus::kData : ReadStatus::kEnd;
+  }
+
+ private:
+  std::string_view bytes_;
+  size_t pos_ = 0;
+};
+
+// Body lines of every length up to a few blocks, ended in each way a line
+// can end, each as the last bytes before the guard: a run of lines that
+// reads past its three bytes of slack, or past the file, faults.
+TEST(BlockBodies, NeverReadPastTheFile) {
+  GuardedBytes guarded;
+  const std::string endings[] = {"\r", "\n", "\r\n", "<br>", "<BR>", "&amp;", "<b>", "<br"};
+  for (ScanPath path : scan_paths()) {
+    ScanPathScope scope(path);
+    for (size_t size = 0; size < 300; ++size) {
+      for (const std::string& ending : endings) {
+        std::string text = "\r\n" + std::string(size, 'x') + ending;
+        GuardedFile file(guarded.place(text));
+        LineReader reader(file, /*split_br=*/true);
+        MemoryHost host;
+        RunState st(host);
+        st.out.out_file = std::make_unique<OutStream>(host.open_write("post", OpenMode::kCreateNew));
+        reader.next_line();
+        while (!reader.eof()) {
+          write_body_lines(st, reader);
+          write_text(st, reader.next_line(), WriteMode::CRLF, CONVERT);
+        }
+      }
+    }
   }
 }
 
