@@ -172,6 +172,47 @@ TEST(LineReaderTest, SplitsTheSameWhenReadInPlace) {
   }
 }
 
+// Counts the lines of a run of lines, and the empty ones among them.
+struct CountLines {
+  size_t lines = 0, empty = 0;
+  const char* line = nullptr;
+  bool begin(const char* start, const char* end) {
+    line = start;
+    return end - start >= 4;
+  }
+  void amp(const char*) {}
+  void lt(const char*) {}
+  void semi(const char*) {}
+  void gt(const char*) {}
+  void end(const char* text_end) {
+    ++lines;
+    empty += text_end == line;
+  }
+};
+
+// Lines taken many at a time and one by one make the same lines: runs of
+// every size against lines of 2 to 6 bytes put a CR at the end of the
+// bytes in memory, its LF in the next run, and that is one line end.
+TEST(LineReaderTest, RunsOfLinesAgreeWithLineByLine) {
+  std::string text;
+  for (size_t i = 0; text.size() < 2000; ++i) text += std::string(i % 5 + 1, 'c') + "\r\n";
+  for (size_t run = 60; run < 200; ++run) {
+    MemoryHost host;
+    host.in_place_run = run;
+    host.files["in.log"] = text;
+    std::unique_ptr<ReadFile> file = host.open_read("in.log");
+    LineReader reader(*file, true);
+    CountLines count;
+    while (!reader.eof()) {
+      LineReader::Lines lines = reader.next_lines();
+      lines.each(count);
+      if (!reader.next_line().empty()) ++count.lines;
+    }
+    EXPECT_EQ(count.lines, 400u) << "run " << run;
+    EXPECT_EQ(count.empty, 0u) << "run " << run;
+  }
+}
+
 TEST(LineReaderTest, ReadInPlaceTakesLinesWithoutACopy) {
   MemoryHost host;
   host.in_place_run = 3;
