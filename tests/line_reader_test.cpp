@@ -206,7 +206,10 @@ TEST(LineReaderTest, RunsOfLinesAgreeWithLineByLine) {
     while (!reader.eof()) {
       LineReader::Lines lines = reader.next_lines();
       lines.each(count);
-      if (!reader.next_line().empty()) ++count.lines;
+      std::string_view line = reader.next_line();
+      if (reader.eof()) break;  // the empty line after the last line end
+      ++count.lines;
+      count.empty += line.empty();
     }
     EXPECT_EQ(count.lines, 400u) << "run " << run;
     EXPECT_EQ(count.empty, 0u) << "run " << run;
