@@ -199,7 +199,8 @@ TEST(BlockBodies, SameBytesAsCuttingLineByLine) {
       "plain text",      "a<br>b<BR>c<Br>d<bR>e", "open <b tag<br>next",
       "x &amp",          "x &lt;&gt;&quot;&",     "&nbsp; &#39; &;",
       "<p>then more<p>", "a\rb\nc\r\nd",          "<hr",
-      "tail <",          sjis("全角＆テキスト"),
+      "tail <",          sjis("全角＆テキスト"),  "AT&T <b>x</b>",
+      "a&amp<br>b&lt",
   };
   std::string many_entities;
   for (int i = 0; i < 80; ++i) many_entities += "&amp;";
@@ -304,7 +305,8 @@ TEST(BlockBodies, EveryByteAfterAKnownName) {
       for (size_t pad = 0; pad < 64; ++pad) {
         std::string line = std::string(pad, 'p') + "&lt" + static_cast<char>(b) + ";";
         std::string text = line + "\r\n" + std::string(100, 'x') + "\r\n<hr>";
-        std::string want = b == ';' ? std::string(pad, 'p') + "<;" : line;
+        // A '<' there begins a tag that the line's end closes.
+        std::string want = b == ';' ? std::string(pad, 'p') + "<;" : b == '<' ? line + ">" : line;
         std::string rest;
         size_t at_once;
         std::string written = body_lines_of(text, &rest, &at_once);
@@ -352,7 +354,8 @@ TEST(BlockBodies, NeverReadPastTheFile) {
         LineReader reader(file, /*split_br=*/true);
         MemoryHost host;
         RunState st(host);
-        st.out.out_file = std::make_unique<OutStream>(host.open_write("post", OpenMode::kCreateNew));
+        st.out.out_file =
+            std::make_unique<OutStream>(host.open_write("post", OpenMode::kCreateNew));
         reader.next_line();
         while (!reader.eof()) {
           write_body_lines(st, reader);

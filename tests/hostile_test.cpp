@@ -134,7 +134,7 @@ TEST(Hostile, HugeEntityNamesAndTagsPassThrough) {
   const std::string tag(300000, 't');
   const std::string body = join({"&" + name + ";x", "&" + name, "<" + tag + ">y", "<" + tag});
   RunResult r = run_in_memory({"a.log"}, {{"a.log", kHeader + body}});
-  EXPECT_EQ(r.files["C2415304.TXT"], kHeader + join({"&" + name + ";x", "&" + name + ";",
+  EXPECT_EQ(r.files["C2415304.TXT"], kHeader + join({"&" + name + ";x", "&" + name,
                                                      "<" + tag + ">y", "<" + tag + ">", ""}));
   EXPECT_EQ(r.status, 0);
 }
@@ -202,12 +202,10 @@ std::string month_post(const MonthForm& f, int b) {
   return sjis("<hr><b>月</b>　投稿者：<b>名</b>") + "\r\n" + date + "\r\n" + marker(f, b) + "\r\n";
 }
 
-// The post as its file holds it: as it stands, but an '&' outside a tag
-// takes the rest of its line for an entity name and gets a ';'.
+// The post as its file holds it: as it stands (a bare '&' is a byte).
 std::string month_file(const MonthForm& f, int b) {
-  std::string text = month_post(f, b);
-  if (!f.value_form && b == '&') text.insert(text.find("</font>") + 7, ";");
-  return text;
+  (void)b;
+  return month_post(f, b);
 }
 
 // The month code of a post, or 0 when it names no file: no month, a path

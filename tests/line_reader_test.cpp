@@ -182,7 +182,6 @@ struct CountLines {
   }
   void amp(const char*) {}
   void lt(const char*) {}
-  void semi(const char*) {}
   void gt(const char*) {}
   void end(const char* text_end) {
     ++lines;

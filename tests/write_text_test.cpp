@@ -100,13 +100,14 @@ TEST(WriteTextTest, ConvertsEntitiesAndPassesTags) {
       {"&nbsp;x", WriteMode::CRLF, CONVERT, "&nbsp;x\r\n"},
       {"&quott;&quo;", WriteMode::CRLF, CONVERT, "&quott;&quo;\r\n"},
       {"&;&#39;", WriteMode::CRLF, CONVERT, "&;&#39;\r\n"},
-      {"x&foo", WriteMode::CRLF, CONVERT, "x&foo;\r\n"},
-      {"x&", WriteMode::CRLF, CONVERT, "x&;\r\n"},
+      // A '&' that begins no entity is written as it stands, nothing added.
+      {"x&foo", WriteMode::CRLF, CONVERT, "x&foo\r\n"},
+      {"x&", WriteMode::CRLF, CONVERT, "x&\r\n"},
       // A known name at the very end needs no ';'.
       {"x&amp", WriteMode::CRLF, CONVERT, "x&\r\n"},
       {"x&lt", WriteMode::CRLF, CONVERT, "x<\r\n"},
       // A bare '&' swallows the rest of the text, tags and all.
-      {"AT&T <b>x</b>", WriteMode::CRLF, CONVERT, "AT&T <b>x</b>;\r\n"},
+      {"AT&T <b>x</b>", WriteMode::CRLF, CONVERT, "AT&T <b>x</b>\r\n"},
       // Tags pass through as they stand; an open one is closed.
       {"<B>x</B>", WriteMode::CRLF, CONVERT, "<B>x</B>\r\n"},
       {"a<b", WriteMode::CRLF, CONVERT, "a<b>\r\n"},
@@ -145,6 +146,43 @@ TEST(WriteTextTest, ConvertsEntitiesAndPassesTags) {
   }
 }
 
+// An entity is a '&', a name of letters, digits and '#' and a ';'. A '&'
+// that begins none is a byte like any other: nothing is added, and a tag
+// after it is read as a tag.
+TEST(WriteTextTest, BareAmpersandsStayAsTheyStand) {
+  struct Case {
+    uint16_t opts;
+    std::string text;
+    std::string want;  // the post file, the text written with CRLF
+  };
+  const std::string title = sjis("AT&T と R&D");
+  const std::string sixteen(16, 'a');
+  const Case cases[] = {
+      {0, title, title + "\r\n"},
+      {0, "http://example.jp/?a=1&b=2&id=83691", "http://example.jp/?a=1&b=2&id=83691\r\n"},
+      {0, "&&amp;", "&&\r\n"},
+      {0, "&amp x", "&amp x\r\n"},
+      {0, "&#39;&#x263A;&nbsp;", "&#39;&#x263A;&nbsp;\r\n"},
+      {0, "&" + sixteen + ";", "&" + sixteen + ";\r\n"},
+      {0, "&LT;b&Gt;", "<b>\r\n"},
+      // At the very end a known name still decodes without its ';'.
+      {0, "R&amp", "R&\r\n"},
+      {0, "R&ampx", "R&ampx\r\n"},
+      // The tag after a bare '&' counts: it is closed at the end of the
+      // text, and in library mode a "<p>" switches to CR LF.
+      {0, "a&b <i", "a&b <i>\r\n"},
+      {OPT_LIBRARY, "a&b<p>", "a&b<p>\r\n"},
+      {OPT_LIBRARY, "x&amp", "x&amp\r\n"},
+  };
+  for (const Case& c : cases) {
+    Start s;
+    s.opts = c.opts;
+    s.pre_flag = true;
+    Outcome o = run(s, c.text, WriteMode::CRLF, CONVERT);
+    EXPECT_EQ(o.post, c.want) << "text " << c.text;
+  }
+}
+
 TEST(WriteTextTest, ParagraphTagInLibraryModeEndsLineWithCrLf) {
   struct Case {
     uint16_t opts;
@@ -165,7 +203,8 @@ TEST(WriteTextTest, ParagraphTagInLibraryModeEndsLineWithCrLf) {
       {OPT_LIBRARY, "</p><pre>", WriteMode::BR, CONVERT, "</p><pre><br>", false},
       // A tag made of entities, or one inside an entity name, is no tag.
       {OPT_LIBRARY, "&lt;p&gt;", WriteMode::BR, CONVERT, "&lt;p&gt;<br>", false},
-      {OPT_LIBRARY, "x&y <p>", WriteMode::BR, CONVERT, "x&y <p>;<br>", false},
+      // A bare '&' hides no tag after it.
+      {OPT_LIBRARY, "x&y <p>", WriteMode::BR, CONVERT, "x&y <p>\r\n", true},
       // Not without -l, and never in unconverted text.
       {0, "<p>", WriteMode::BR, CONVERT, "<p><br>", false},
       {OPT_LIBRARY, "<p>", WriteMode::NONE, NO_CONVERT, "<p>", false},
@@ -191,8 +230,8 @@ TEST(WriteTextTest, LibraryPagesKeepEntities) {
       {"&quot;&QUOT;&amp;&Gt;&nbsp;", "&quot;&QUOT;&amp;&Gt;&nbsp;\r\n"},
       {sjis("&lt;ねこ&gt;"), sjis("&lt;ねこ&gt;\r\n")},
       // At the very end a known name gets its ';' back, as an unknown one.
-      {"x&amp", "x&amp;\r\n"},
-      {"x&", "x&;\r\n"},
+      {"x&amp", "x&amp\r\n"},
+      {"x&", "x&\r\n"},
       {"&lt;hr&gt;<p>", "&lt;hr&gt;<p>\r\n"},
       {"<a href=\"?a=1&amp;b=2\">&amp;", "<a href=\"?a=1&amp;b=2\">&amp;\r\n"},
   };
@@ -273,8 +312,9 @@ TEST(WriteTextTest, RoutesBetweenPostFileAndJunk) {
       {"held, two tags", CUT, Post::kHeld, "", "x<a>y<b>z", CONVERT, "x", "<a>y<b>z\r\n",
        Post::kOpen},
       {"held, no tag", CUT, Post::kHeld, "", "no tag", CONVERT, "no tag\r\n", "", Post::kHeld},
-      {"held, tags inside an entity name", CUT, Post::kHeld, "", "AT&T <b>x</b>", CONVERT,
-       "AT&T <b>x</b>;\r\n", "", Post::kHeld},
+      // A bare '&' hides no tag: the tag after it ends the diversion.
+      {"held, tag after a bare '&'", CUT, Post::kHeld, "", "AT&T <b>x</b>", CONVERT, "AT&T ",
+       "<b>x</b>\r\n", Post::kOpen},
       {"held, '<' from an entity", CUT, Post::kHeld, "", "a&lt;b", CONVERT, "a<b\r\n", "",
        Post::kHeld},
       {"held, unconverted page text", CUT, Post::kHeld, "", "<hr>\r\n</body></html>\r\n\r\n",

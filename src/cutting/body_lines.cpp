@@ -23,7 +23,6 @@ class BodyVisit {
   }
   VANTELLE_ALWAYS_INLINE void amp(const char* q) { writer_.amp(q); }
   VANTELLE_ALWAYS_INLINE void lt(const char* q) { writer_.lt(q); }
-  VANTELLE_ALWAYS_INLINE void semi(const char* q) { writer_.semi(q); }
   VANTELLE_ALWAYS_INLINE void gt(const char* q) { writer_.gt(q); }
   VANTELLE_ALWAYS_INLINE void end(const char* text_end) { writer_.end(text_end, "\r\n"); }
 

@@ -165,15 +165,16 @@ class OutRoom {
   std::string scratch_;
 };
 
-// Writes one text after another, converted, to an OutRoom
-// taking the text's marks in order: amp, lt, semi and gt for each, then end
-// at the text's end. An entity runs from its '&' to the next ';' (whatever
-// lies between); a known name decodes when `rules` says so, anything else
-// is written as it stands, with a ';' added when the text ends first. A tag
-// runs from its '<' to the next '>' (entities inside it stay as they are)
-// and is written as it stands, a '>' added when the text ends first. The
-// bytes between are written in runs as long as possible: only a decoded
-// entity and the end break a run.
+// Writes one text after another, converted, to an OutRoom, taking the
+// text's marks in order (amp and lt for each '&' and '<', gt for each '>'),
+// then end at the text's end. An entity is a '&', a name of ASCII letters,
+// digits and '#' (at most 15 bytes) and a ';': a known name (at most four
+// letters) decodes when `rules` says so, as it does at the very end of the
+// text without its ';'; anything else, a '&' that begins no entity
+// included, is written as it stands. A tag runs from its '<' to the next
+// '>' (entities inside it stay as they are) and is written as it stands, a
+// '>' added when the text ends first. The bytes between are written in
+// runs as long as possible: only a decoded entity and the end break a run.
 class MarkupWriter {
  public:
   // The bytes up to `readable` may be read, past the texts' ends too. Call
@@ -184,44 +185,53 @@ class MarkupWriter {
   // A new text starts at `text`.
   VANTELLE_ALWAYS_INLINE void begin(const char* text) {
     run_ = text;
-    state_ = State::kText;
+    in_tag_ = false;
+    name_end_ = nullptr;
     kept_ = to_;
   }
 
+  // Only a name that may be known is looked at: the rest of what may follow
+  // a '&' is written as it stands, entity or not.
   VANTELLE_ALWAYS_INLINE void amp(const char* q) {
-    if (state_ != State::kText) return;
-    mark_ = q;
-    state_ = State::kEntity;
+    if (in_tag_ || !rules_.decode_entities) return;
+    const char* name_end = q + 1;
+    const char* look_end = readable_ - q > 6 ? q + 6 : readable_;
+    while (name_end < look_end && is_name_byte(*name_end)) ++name_end;
+    size_t size = static_cast<size_t>(name_end - q - 1);
+    if (size == 0 || size > 4) return;
+    if (name_end < readable_ && *name_end == ';') {
+      put_entity(q, name_end);
+      return;
+    }
+    // A known name decodes without its ';' where the text ends with it.
+    amp_ = q;
+    name_end_ = name_end;
   }
   VANTELLE_ALWAYS_INLINE void lt(const char* q) {
-    if (state_ != State::kText) return;
+    if (in_tag_) return;
     if (rules_.stop_at_tag) {
       stopped_ = q;
       return;
     }
     mark_ = q;
-    state_ = State::kTag;
-  }
-  VANTELLE_ALWAYS_INLINE void semi(const char* q) {
-    if (state_ != State::kEntity) return;
-    put_entity(q);
-    state_ = State::kText;
+    in_tag_ = true;
   }
   VANTELLE_ALWAYS_INLINE void gt(const char* q) {
-    if (state_ != State::kTag) return;
+    if (!in_tag_) return;
     note_tag(q);
-    state_ = State::kText;
+    in_tag_ = false;
   }
 
-  // The text ends at `text_end`: an entity or a tag left open is closed,
-  // and `ending` (a line end, or nothing) follows.
+  // The text ends at `text_end`: a known name there decodes, a tag left
+  // open is closed, and `ending` (a line end, or nothing) follows.
   VANTELLE_ALWAYS_INLINE void end(const char* text_end, std::string_view ending) {
-    char closer = state_ == State::kText ? '\0' : close_open(text_end);
+    if (name_end_ == text_end && put_entity(amp_, text_end)) run_ = text_end;
+    if (in_tag_) note_tag(text_end);
     size_t size = static_cast<size_t>(text_end - run_);
     char* to = room(size + 1 + ending.size());
     to = convert_detail::copy_run(to, run_, size, readable_);
-    *to = closer;
-    to += closer != '\0';
+    *to = '>';
+    to += in_tag_;
     std::memcpy(to, ending.data(), ending.size());
     to_ = kept_ = to + ending.size();
   }
@@ -233,10 +243,10 @@ class MarkupWriter {
     to_ = limit_ = kept_ = nullptr;
   }
 
-  // The end of a text whose marks were not walked: it holds no entity, and
+  // The end of a text whose marks were not walked: it holds no '&', and
   // `open_tag` says whether it leaves a tag open.
   void end_plain(const char* text_end, bool open_tag, std::string_view ending) {
-    state_ = open_tag ? State::kTag : State::kText;
+    in_tag_ = open_tag;
     end(text_end, ending);
   }
   // True when the walk must see every tag: to stop at the first, or to
@@ -248,17 +258,18 @@ class MarkupWriter {
   bool p_tag() const { return p_tag_; }
 
  private:
-  enum class State { kText, kEntity, kTag };
+  static bool is_name_byte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#';
+  }
 
-  // The entity from mark_ to the ';' (or the text's end) at `close`,
-  // written decoded when it is known and entities are decoded; the run
-  // then goes on after `close`. True then.
-  VANTELLE_ALWAYS_INLINE bool put_entity(const char* close) {
-    if (!rules_.decode_entities) return false;
+  // The entity from `amp` to the ';' (or the text's end) at `close`,
+  // written decoded when it is known; the run then goes on after `close`.
+  // True then.
+  VANTELLE_ALWAYS_INLINE bool put_entity(const char* amp, const char* close) {
     const std::string_view* replacement = entity_replacement(
-        std::string_view(mark_ + 1, static_cast<size_t>(close - mark_ - 1)), readable_);
+        std::string_view(amp + 1, static_cast<size_t>(close - amp - 1)), readable_);
     if (!replacement) return false;
-    size_t size = static_cast<size_t>(mark_ - run_);
+    size_t size = static_cast<size_t>(amp - run_);
     char* to = room(size + 1);
     to = convert_detail::copy_run(to, run_, size, readable_);
     *to = (*replacement)[0];
@@ -267,18 +278,9 @@ class MarkupWriter {
     return true;
   }
 
-  // An entity or a tag left open at `text_end`: the byte that closes it,
-  // or none when a known entity decodes there.
-  char close_open(const char* text_end) {
-    if (state_ == State::kTag) {
-      note_tag(text_end);
-      return '>';
-    }
-    if (put_entity(text_end)) {
-      run_ = text_end;
-      return '\0';
-    }
-    return ';';
+  // The tag from mark_ to the '>' (or the text's end) at `close`.
+  void note_tag(const char* close) {
+    if (rules_.note_p_tags && close - mark_ == 2 && ascii_fold(mark_[1]) == 'P') p_tag_ = true;
   }
 
   // Room for `size` bytes and a piece more at to_. The room's ends are
@@ -295,11 +297,6 @@ class MarkupWriter {
     return to_;
   }
 
-  // The tag from mark_ to the '>' (or the text's end) at `close`.
-  void note_tag(const char* close) {
-    if (rules_.note_p_tags && close - mark_ == 2 && ascii_fold(mark_[1]) == 'P') p_tag_ = true;
-  }
-
   OutRoom& out_;
   const ConvertRules rules_;  // a copy: a byte written might alias the caller's
   const char* readable_;
@@ -307,8 +304,10 @@ class MarkupWriter {
   char* limit_ = nullptr;
   char* kept_ = nullptr;       // where the text being written began
   const char* run_ = nullptr;  // the first byte of the text not yet written
-  State state_ = State::kText;
-  const char* mark_ = nullptr;  // the '&' or '<' that opened an entity or tag
+  bool in_tag_ = false;
+  const char* mark_ = nullptr;      // the '<' that opened the tag
+  const char* amp_ = nullptr;       // a '&' whose known name may end the text,
+  const char* name_end_ = nullptr;  // at the end of that name
   const char* stopped_ = nullptr;
   bool p_tag_ = false;
 };
@@ -325,7 +324,7 @@ inline void write_marks(MarkupWriter& writer, std::string_view text, std::string
     return writer.end_plain(end, last != end && *last == '<', ending);
   }
   for (const char* q = text.data();; ++q) {
-    q = find_first_byte<'&', '<', ';', '>'>(q, end);
+    q = find_first_byte<'&', '<', '>'>(q, end);
     if (q == end) break;
     switch (*q) {
       case '&':
@@ -334,9 +333,6 @@ inline void write_marks(MarkupWriter& writer, std::string_view text, std::string
       case '<':
         writer.lt(q);
         if (writer.stopped()) return writer.end(q, {});
-        break;
-      case ';':
-        writer.semi(q);
         break;
       default:
         writer.gt(q);

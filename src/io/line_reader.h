@@ -113,7 +113,7 @@ class LineReader {
 
 // The lines that end within the reader's window, found from bit masks of
 // the bytes that may end them (CR, LF and the '<' of "<br>") and of the
-// marks a caller may act on ('&', '<', ';', '>'), taken for a few blocks
+// marks a caller may act on ('&', '<', '>'), taken for a few blocks
 // of 64 bytes at a time. A line is only taken while its end lies in a block
 // that leaves three bytes after it, so that a "<br>", the LF of a CR LF and
 // the start of the next line can be looked at.
@@ -123,7 +123,7 @@ class LineReader::Lines {
 
   // Walks the lines with `visit`, which has
   //   bool begin(const char* line, const char* end)  // false: stop before it
-  //   void amp(q), lt(q), semi(q), gt(q)  // a mark at q in the line
+  //   void amp(q), lt(q), gt(q)  // a '&', '<' or '>' at q in the line
   //   void end(const char* text_end)      // the line ends at text_end
   // and leaves the reader after the last line that ended; returns the bytes
   // of the lines it took. The loop keeps
@@ -143,7 +143,7 @@ class LineReader::Lines {
       size_t count = blocks - window < size ? blocks - window : size;
       const char* block = first + window * kBlock;
       prefetch_after(first, window + count);
-      scan_detail::block_masks<'\r', '\n', '<', '>', '&', ';'>(block, count, masks);
+      scan_detail::block_masks<'\r', '\n', '<', '>', '&'>(block, count, masks);
       for (size_t i = 0; i < count; ++i, block += kBlock) {
         uint64_t stops = masks[i] & from_line(block, start);
         while (stops != 0) {
@@ -166,14 +166,6 @@ class LineReader::Lines {
               break;
             case '&':
               visit.amp(stop);
-              // Most entities end at the next stop: taken at once.
-              if (stops != 0 && block[std::countr_zero(stops)] == ';') {
-                visit.semi(block + std::countr_zero(stops));
-                stops &= stops - 1;
-              }
-              break;
-            case ';':
-              visit.semi(stop);
               break;
             default:  // CR, LF
               ending = line_detail::break_end_at(stop, end);
