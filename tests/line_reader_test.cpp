@@ -203,7 +203,7 @@ TEST(LineReaderTest, RunsOfLinesAgreeWithLineByLine) {
     LineReader reader(*file, true);
     CountLines count;
     while (!reader.eof()) {
-      LineReader::Lines lines = reader.next_lines();
+      LineRun lines = reader.next_lines();
       lines.each(count);
       std::string_view line = reader.next_line();
       if (reader.eof()) break;  // the empty line after the last line end

@@ -42,7 +42,7 @@ size_t write_body_lines(RunState& st, LineReader& reader) {
   if (!out) return 0;
   ConvertRules rules;
   rules.decode_entities = !(st.opt_flags & OPT_LIBRARY);
-  LineReader::Lines lines = reader.next_lines();
+  LineRun lines = reader.next_lines();
   OutRoom room(out, kChunk);
   MarkupWriter writer(room, rules, lines.readable_end());
   BodyVisit visit(writer);

@@ -123,13 +123,13 @@ std::string_view LineReader::next_line() {
   return line;
 }
 
-LineReader::Lines LineReader::next_lines() {
+LineRun LineReader::next_lines() {
   release_behind();
   skip_lf_after_cr();
-  return Lines(*this);
+  return LineRun(*this);
 }
 
-LineReader::Lines::Lines(LineReader& reader) : reader_(reader) {
+LineRun::LineRun(LineReader& reader) : reader_(reader) {
   size_t size = reader.len_ - reader.pos_;
   blocks_ = reader.after_cr_ || size < kBlock + 3 ? 0 : (size - 3) / kBlock;
 }

@@ -54,6 +54,8 @@ inline size_t line_end_at(const char* stop, const char* end, bool split_br) {
 
 }  // namespace line_detail
 
+class LineRun;
+
 class LineReader {
  public:
   LineReader(ReadFile& file, bool split_br);
@@ -65,10 +67,9 @@ class LineReader {
   // Replaces `line` with the next logical line.
   void read_line(std::string& line) { line.assign(next_line()); }
 
-  class Lines;
   // The lines that end within the bytes in memory, for a caller that takes
-  // many at a time (see Lines).
-  Lines next_lines();
+  // many at a time (see LineRun).
+  LineRun next_lines();
 
   // True once a line ended at the end of the file (or at a read error).
   bool eof() const { return ended_; }
@@ -109,6 +110,8 @@ class LineReader {
   bool ended_ = false;     // a line ended there
   bool failed_ = false;
   std::string error_;
+
+  friend class LineRun;
 };
 
 // The lines that end within the reader's window, found from bit masks of
@@ -117,9 +120,9 @@ class LineReader {
 // of 64 bytes at a time. A line is only taken while its end lies in a block
 // that leaves three bytes after it, so that a "<br>", the LF of a CR LF and
 // the start of the next line can be looked at.
-class LineReader::Lines {
+class LineRun {
  public:
-  explicit Lines(LineReader& reader);
+  explicit LineRun(LineReader& reader);
 
   // Walks the lines with `visit`, which has
   //   bool begin(const char* line, const char* end)  // false: stop before it
