@@ -225,14 +225,15 @@ class MarkupWriter {
   // The text ends at `text_end`: a known name there decodes, a tag left
   // open is closed, and `ending` (a line end, or nothing) follows.
   VANTELLE_ALWAYS_INLINE void end(const char* text_end, std::string_view ending) {
-    if (name_end_ == text_end && put_entity(amp_, text_end)) run_ = text_end;
+    if (name_end_ && name_end_ == text_end && put_entity(amp_, text_end)) run_ = text_end;
     if (in_tag_) note_tag(text_end);
     size_t size = static_cast<size_t>(text_end - run_);
     char* to = room(size + 1 + ending.size());
     to = convert_detail::copy_run(to, run_, size, readable_);
     *to = '>';
     to += in_tag_;
-    std::memcpy(to, ending.data(), ending.size());
+    // An empty view may point nowhere, which the copy may not be given.
+    if (!ending.empty()) std::memcpy(to, ending.data(), ending.size());
     to_ = kept_ = to + ending.size();
   }
 
