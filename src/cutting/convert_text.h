@@ -95,6 +95,20 @@ constexpr EntityWords make_entity_words() {
 }
 inline constexpr EntityWords kEntityWords = make_entity_words();
 
+// The bytes an entity's name is made of: ASCII letters, digits and '#'.
+struct NameBytes {
+  bool is[256];
+};
+constexpr NameBytes make_name_bytes() {
+  NameBytes t{};
+  for (int c = 0; c < 256; ++c) {
+    t.is[c] =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#';
+  }
+  return t;
+}
+inline constexpr NameBytes kNameBytes = make_name_bytes();
+
 // Copies are made in pieces of this size, past their end into spare room,
 // where the bytes after them may be read: most runs go in one copy that
 // costs no call and no guess at their length.
@@ -260,7 +274,7 @@ class MarkupWriter {
 
  private:
   static bool is_name_byte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#';
+    return convert_detail::kNameBytes.is[static_cast<unsigned char>(c)];
   }
 
   // The entity from `amp` to the ';' (or the text's end) at `close`,
