@@ -134,6 +134,7 @@ TEST(PostHeaderTest, FormsFileNameFromDate) {
       {kLead + sjis(" 2000/09/03 21時00分00秒"), ""},
       {kLead + sjis(" 2000/09/03(日曜日です)21時00分00秒"), ""},
       {kLead + sjis(" 2000/09/03(日)21時00分"), ""},
+      {kLead + sjis(" 2000/09/03(日)21時00分00 "), ""},
       {kLead + sjis(" 2000/09/03(日)21:00:00"), ""},
       {kLead + sjis(" 2000/09/03(日)21時00分0秒"), ""},
       // The first date of that shape after the name is taken.
