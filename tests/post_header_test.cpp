@@ -111,6 +111,42 @@ TEST(PostHeaderTest, FormsFileNameFromDate) {
       {kLead + sjis(" 12月24日(水)15時30分"), ""},
       {kLead + sjis(" 秒 12月24"), "C24"},
       {kLead + sjis(" 12月 秒"), ""},
+      // Where the Japanese form names no file (no 月, or the 月 of a
+      // Monday), a date with a year: YYYY/MM/DD, a weekday in parentheses
+      // or none, hh時mm分ss秒. The month digits give the code as in the
+      // value form; the year is not part of the name.
+      {kLead + sjis(" 2000/09/03(日)21時00分00秒"), "90321000"},
+      {kLead + sjis(" 2000/09/04(月)07時05分30秒"), "90407053"},
+      {kLead + sjis(" 2000/09/11(月)08時30分00秒"), "91108300"},
+      {kLead + sjis(" 1999/12/31(金)23時59分59秒"), "C3123595"},
+      {kLead + sjis(" 2000/10/02(月)00時00分01秒"), "A0200000"},
+      {kLead + sjis(" 2000/13/02(月)00時00分01秒"), "D0200000"},
+      {kLead + sjis(" 2000/00/02(月)00時00分01秒"), "00200000"},
+      {kLead + sjis(" 2000/09/0321時00分00秒"), "90321000"},
+      {kLead + sjis(" 2000/09/03（日）21時00分00秒"), "90321000"},
+      {kLead + sjis(" 2000/09/03(Sun)21時00分00秒"), "90321000"},
+      {kLead + sjis("投稿日：2000/09/03(日)21時00分00秒</FONT>"), "90321000"},
+      {kLead + sjis(" 2000/20/03(日)21時00分00秒"), ""},
+      {kLead + sjis(" 2000/09/00(日)00時00分00秒"), ""},
+      {kLead + sjis(" 200/09/03(日)21時00分00秒"), ""},
+      {kLead + sjis(" 2000/9/03(日)21時00分00秒"), ""},
+      {kLead + sjis(" 2000-09-03(日)21時00分00秒"), ""},
+      {kLead + sjis(" 2000/09/03 21時00分00秒"), ""},
+      {kLead + sjis(" 2000/09/03(日曜日です)21時00分00秒"), ""},
+      {kLead + sjis(" 2000/09/03(日)21時00分"), ""},
+      {kLead + sjis(" 2000/09/03(日)21時00分00 "), ""},
+      {kLead + sjis(" 2000/09/03(日)21:00:00"), ""},
+      {kLead + sjis(" 2000/09/03(日)21時00分0秒"), ""},
+      // The first date of that shape after the name is taken.
+      {kLead + sjis(" 1999/12/31 と 2000/09/03(日)21時00分00秒"), "90321000"},
+      {kLead + sjis(" 2000/09/03(日)21時00分00秒 2000/09/05(火)10時00分00秒"), "90321000"},
+      {"<b>T</b>" + sjis(" 2000/09/03(日)21時00分00秒 <b>N</b> 秒"), ""},
+      // A Japanese date or a value that names a file comes first; one that
+      // names none gives way.
+      {kLead + sjis(" 2000/09/03(日)21時00分00秒 12月24日(水)15時30分45秒"), "C2415304"},
+      {kLead + " value=\"1224153045\"" + sjis(" 2000/09/03(日)21時00分00秒"), "C2415304"},
+      {kLead + " value=\"2024153045\"" + sjis(" 2000/09/04(月)07時05分30秒"), "90407053"},
+      {kLead + sjis(" 12月 2000/09/04(月)07時05分30秒"), "90407053"},
       // NUL bytes in the header are ordinary bytes.
       {kLead + "\0 value=\"1224153045\"\0"s, "C2415304"},
       {kLead + "\0"s + date, "C2415304"},
@@ -151,16 +187,15 @@ TEST(PostHeaderTest, ReadsTitleNameAndMail) {
   const Case cases[] = {
       {kExample, "Story", "Hanako", "x"},
       {sjis("<b>題名</b> 投稿者：<b>花子</b>"), sjis("題名"), sjis("花子"), ""},
-      // A tag right after the first <b> hides the title; one tag after the
-      // second is skipped, a second one hides the name.
-      {"<b><i>Story</i></b> <b>N</b>", "", "N", ""},
-      {"<b>T</b> <b><a><i>N</i></a></b>", "T", "", ""},
-      {"<b>T</b> <b> <a>N</a></b>", "T", " ", ""},
+      // One tag after the second <b> is skipped.
       {"<b>T</b> <b><a href", "T", "", ""},
       {"<b>T</b> <b>", "T", "", ""},
       {"<b>T", "T", "", ""},
-      // Only the first two lower-case <b> count.
-      {"<B>X</B> <b>T</b> <b>N</b> <b>Z</b>", "T", "N", ""},
+      // Only the first two <b> or <B> count, whichever come first.
+      {"<B>X</B> <b>T</b> <b>N</b> <b>Z</b>", "X", "T", ""},
+      {"<b>T</b> <B>N</B> <b>Z</b>", "T", "N", ""},
+      {"<B>T</B> <B><A href=\"mailto:m\">N</A></B>", "T", "N", "m"},
+      {"<b >T</b> <bold>N</b> <b>Z</b>", "Z", "", ""},
       {"no bold here", "", "", ""},
       // The mail link is looked for from the start of the header.
       {"<a href=\"mailto:m@x\"><b>T</b></a> <b>N</b>", "T", "N", "m@x"},
@@ -175,6 +210,62 @@ TEST(PostHeaderTest, ReadsTitleNameAndMail) {
     EXPECT_EQ(h.name_str, c.name) << c.post_buf;
     EXPECT_EQ(h.mail_str, c.mail) << c.post_buf;
   }
+}
+
+// Markup inside a title or a name is left out up to the field's closing
+// tag on the same line; without one, the field is copied as before.
+TEST(PostHeaderTest, LeavesOutMarkupInsideTitlesAndNames) {
+  struct Case {
+    std::string post_buf;
+    std::string title, name;
+  };
+  const Case cases[] = {
+      {"<b><font color=red>T</font></b> <b>N</b>", "T", "N"},
+      {sjis("<b>T</b> <b><a href=\"mailto:x\"><small>しば</small>いぬ</a></b>"), "T",
+       sjis("しばいぬ")},
+      {"<b>a<i>b</i>c</b> <b><a><i>N</i></a></b>", "abc", "N"},
+      {"<b>T</b> <b> <a>N</a></b>", "T", " N"},
+      // Each of the four closing tags ends the copy, the first of them.
+      {"<b>a<i>b</B>c</b> <b>N</b>", "ab", "N"},
+      {"<b>a<i>b</a>c</b> <b>N</b>", "ab", "N"},
+      {"<b>a<i>b</A>c</b> <b>N</b>", "ab", "N"},
+      {"<b>a<i>b</b>c</B> <b>N</b>", "ab", "N"},
+      // A closing tag right after the <b> of the name: an empty name.
+      {"<b>T</b> <b></b> x<i>", "T", ""},
+      {"<b>T</b> <b></A> x<i>", "T", ""},
+      {"<b></b> <b>N</b>", "", "N"},
+      // A tag left open at the closing tag ends there.
+      {"<b>a<x </b> <b>N</b>", "a", "N"},
+      // No closing tag on the field's line: copied up to the tag, as before.
+      {"<b>T<i>x</i>\r\n</b> <b>N</b>", "T", "N"},
+      {"<b>T</b> <b><a>N<i>x\r\n</a></b>", "T", "N"},
+      {"<b>T</b> <b><a>N<i>x", "T", "N"},
+      {"<b>T</b> <b><a>N<i>x</i></font>", "T", "N"},
+      // A closing tag past the next <b> is the next field's: the name after
+      // a title whose own closing tag is mangled is still found.
+      {"<b>T<i>x</i></ b> <b>N</b>", "T", "N"},
+      {"<b>T<i>x <B>N</B>", "T", "N"},
+      {"<b>T</b> <b><b><b>N</b>", "T", ""},
+  };
+  for (const Case& c : cases) {
+    PostHeader h = parse(c.post_buf);
+    EXPECT_EQ(h.title_str, c.title) << c.post_buf;
+    EXPECT_EQ(h.name_str, c.name) << c.post_buf;
+  }
+}
+
+// The cursor stays where the copy of the name ended: the date is looked for
+// after the markup of the name, and so are the cut points.
+TEST(PostHeaderTest, ReadsOnAfterTheMarkupOfTheName) {
+  const std::string date = sjis(" 12月24日(水)15時30分45秒");
+  const std::string marked = sjis("<b>T</b> <b><a href=\"mailto:x\"><small>月</small>影</a></b>");
+  PostHeader h = parse(marked + date);
+  EXPECT_EQ(h.name_str, sjis("月影"));
+  EXPECT_EQ(base_name(h), "C2415304");
+  EXPECT_EQ(h.body_ptr, marked.size() + 1);  // past the blank
+  // An empty name "<b></b>": the body starts after its closing tag.
+  const std::string empty = "<b>T</b> <b></b>x</b>y";
+  EXPECT_EQ(parse(empty).body_ptr, empty.find('x'));
 }
 
 TEST(PostHeaderTest, FindsCutPointsForLibraryPages) {
@@ -250,6 +341,12 @@ TEST(PostHeaderTest, WritesDebugLines) {
        "title_str = T\nname_str  = N\nmonth     = C\ntemp_str  = 2415304x\nmail_str  = \n\n"},
       {"<b>T</b><b>N</b> value=\"1224\"",
        "title_str = T\nname_str  = N\nmonth     = C\ntemp_str  = 24\"\nmail_str  = \n\n"},
+      // A date with a year names the file; one that names none leaves the
+      // fields of the Japanese form.
+      {"<b>T</b><b>N</b>" + sjis("2000/09/04(月)07時05分30秒"),
+       "title_str = T\nname_str  = N\nmonth     = 9\ntemp_str  = 0407053\nmail_str  = \n\n"},
+      {"<b>T</b><b>N</b>" + sjis("2000/20/04(日)07時05分30秒"),
+       "title_str = T\nname_str  = N\nmonth     = \0\ntemp_str  = \nmail_str  = \n\n"s},
   };
   for (const Case& c : cases) {
     MemoryHost host;

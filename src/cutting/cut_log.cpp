@@ -89,8 +89,10 @@ void end_post(RunState& st) {
   close_stream(st, st.out.comment_cut.hold_file, kOutFile);
 }
 
+// A date line that a board indents is a header line too.
 bool is_header_line(std::string_view line) {
-  return (!line.empty() && line[0] == '<') || line.find(kPostedBy) != kNone;
+  return (!line.empty() && line[0] == '<') || line.find(kPostedBy) != kNone ||
+         line.find(kPostedOn) != kNone;
 }
 
 // Opens the input and ends its console line, which names the encoding of

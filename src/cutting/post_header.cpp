@@ -1,6 +1,8 @@
 #include "cutting/post_header.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "cutting/board_words.h"
 #include "messages/messages.h"
@@ -25,21 +27,69 @@ size_t copy_until(std::string_view text, size_t start, char stop, std::string& o
   return end;
 }
 
+// "<b>" or "<B>", whichever comes first from `from`.
+size_t find_bold(std::string_view buf, size_t from) {
+  return std::min(buf.find("<b>", from), buf.find("<B>", from));
+}
+
+// The tags that close a title or a name.
+constexpr std::string_view kFieldEnds[] = {"</b>", "</B>", "</a>", "</A>"};
+
+bool closes_field(std::string_view buf, size_t at) {
+  std::string_view rest = buf.substr(std::min(at, buf.size()));
+  return std::ranges::any_of(kFieldEnds,
+                             [&](std::string_view end) { return rest.starts_with(end); });
+}
+
+// The first tag that closes a field from `from` on the same header line,
+// or kNone. A closing tag past the next "<b>" is the next field's: a field
+// whose own closing tag is missing or mangled keeps its old copy, and the
+// name after it is still found.
+size_t find_field_end(std::string_view buf, size_t from) {
+  size_t limit = std::min(buf.find_first_of("\r\n", from), find_bold(buf, from));
+  std::string_view span = buf.substr(0, std::min(limit, buf.size()));
+  size_t end = kNone;
+  for (std::string_view tag : kFieldEnds) end = std::min(end, span.find(tag, from));
+  return end;
+}
+
+// Copies a title or a name from `start` up to the next '<' and returns
+// where the copy ended. When that '<' opens markup inside the field (a
+// font, a <small>) and the field's closing tag stands on the same line,
+// the copy goes on to that closing tag with each tag on the way left out.
+size_t copy_field(std::string_view buf, size_t start, std::string& out) {
+  size_t at = copy_until(buf, start, '<', out);
+  if (at == buf.size() || closes_field(buf, at)) return at;
+  size_t end = find_field_end(buf, at);
+  if (end == kNone) return at;
+  while (at < end) {
+    if (buf[at] != '<') {
+      out.push_back(buf[at++]);
+      continue;
+    }
+    size_t tag_end = buf.find('>', at);
+    at = tag_end < end ? tag_end + 1 : end;
+  }
+  return end;
+}
+
 // The title follows the first "<b>". Returns the cursor, or kNone.
 size_t read_title(std::string_view buf, PostHeader& h) {
-  size_t at = buf.find("<b>");
+  size_t at = find_bold(buf, 0);
   if (at == kNone) return kNone;
-  return copy_until(buf, at + 3, '<', h.title_str);
+  return copy_field(buf, at + 3, h.title_str);
 }
 
 // The writer's name follows the next "<b>", past one tag (the mail link)
-// that may stand directly after it. Returns the cursor, or kNone.
+// that may stand directly after it; a closing tag there is an empty name.
+// Returns the cursor, or kNone.
 size_t read_name(std::string_view buf, size_t cursor, PostHeader& h) {
-  size_t at = buf.find("<b>", cursor);
+  size_t at = find_bold(buf, cursor);
   if (at == kNone) return kNone;
   at += 3;
+  if (closes_field(buf, at)) return at;
   if (byte_at(buf, at) == '<') at = std::min(buf.find('>', at), buf.size() - 1) + 1;
-  return copy_until(buf, at, '<', h.name_str);
+  return copy_field(buf, at, h.name_str);
 }
 
 size_t find_either(std::string_view text, std::string_view a, std::string_view b, size_t from) {
@@ -121,15 +171,79 @@ bool names_file(const Date& date, const std::function<bool(char)>& is_separator)
   return date.month != '\0' && !is_separator(date.month) && parse_decimal(date.temp_str) != 0;
 }
 
+// True when `count` ASCII digits stand at `at`.
+bool digits_at(std::string_view buf, size_t at, size_t count) {
+  if (at > buf.size() || buf.size() - at < count) return false;
+  return std::ranges::all_of(buf.substr(at, count), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool word_at(std::string_view buf, size_t at, std::string_view word) {
+  return at <= buf.size() && buf.substr(at).starts_with(word);
+}
+
+// Past a weekday in parentheses at `at`, single-byte or full-width, of at
+// most a few bytes; `at` itself when none stands there.
+size_t skip_weekday(std::string_view buf, size_t at) {
+  constexpr size_t kMaxWeekday = 8;
+  constexpr std::pair<std::string_view, std::string_view> kParens[] = {
+      {"(", ")"}, {kWideOpenParen, kWideCloseParen}};
+  for (auto [open, close] : kParens) {
+    if (!word_at(buf, at, open)) continue;
+    size_t inside = at + open.size();
+    size_t end = buf.substr(inside, kMaxWeekday + close.size()).find(close, 1);
+    if (end != kNone) return inside + end + close.size();
+  }
+  return at;
+}
+
+// The date with a year, YYYY/MM/DD(W)hh時mm分ss秒, when its year begins
+// at `at`: the month digits give the month code as in the value form, the
+// day and time make temp_str.
+std::optional<Date> read_dated_at(std::string_view buf, size_t at) {
+  if (!digits_at(buf, at, 4) || !word_at(buf, at + 4, "/") || !digits_at(buf, at + 5, 2) ||
+      !word_at(buf, at + 7, "/") || !digits_at(buf, at + 8, 2)) {
+    return std::nullopt;
+  }
+  size_t time = skip_weekday(buf, at + 10);
+  if (!digits_at(buf, time, 2) || !word_at(buf, time + 2, kHourKanji) ||
+      !digits_at(buf, time + 4, 2) || !word_at(buf, time + 6, kMinuteKanji) ||
+      !digits_at(buf, time + 8, 2) || !word_at(buf, time + 10, kSecondKanji)) {
+    return std::nullopt;
+  }
+  Date date;
+  month_code(buf[at + 5], buf[at + 6], &date.month);
+  for (size_t field : {at + 8, time, time + 4, time + 8}) date.temp_str += buf.substr(field, 2);
+  return date;
+}
+
+// The first date with a year after the cursor, or none.
+Date read_dated(std::string_view buf, size_t cursor) {
+  for (size_t slash = buf.find('/', cursor); slash != kNone; slash = buf.find('/', slash + 1)) {
+    if (slash < cursor + 4) continue;
+    if (std::optional<Date> date = read_dated_at(buf, slash - 4)) return *date;
+  }
+  return {};
+}
+
+// The date written out: MM月DD日(W)hh時mm分ss秒, or, where that names no
+// file (no "月", or the "月" of a Monday), one with a year.
+Date read_written_date(std::string_view buf, size_t cursor,
+                       const std::function<bool(char)>& is_separator) {
+  Date date = read_japanese_date(buf, cursor);
+  if (names_file(date, is_separator)) return date;
+  Date dated = read_dated(buf, cursor);
+  return names_file(dated, is_separator) ? dated : date;
+}
+
 // The date from the value attribute after the name, else from the date
 // written out. A "value" that names no file (a word in a first body line
 // that shares the header's last line, say) gives way to a date written out.
 Date read_date(std::string_view buf, size_t cursor, const std::function<bool(char)>& is_separator) {
   size_t value = buf.find("value", cursor);
-  if (value == kNone) return read_japanese_date(buf, cursor);
+  if (value == kNone) return read_written_date(buf, cursor, is_separator);
   Date date = read_value_date(buf, value);
   if (names_file(date, is_separator)) return date;
-  Date written = read_japanese_date(buf, cursor);
+  Date written = read_written_date(buf, cursor, is_separator);
   return names_file(written, is_separator) ? written : date;
 }
 

@@ -30,6 +30,18 @@ def value_post(title, name, value, body):
     )
 
 
+def upper_post(number, title, name, date, body):
+    """A post of a board that writes its tags in upper case, indents its
+    date line and dates with the year; its body breaks by CR alone."""
+    return sj(
+        f'<HR>\r\n<A name="{number}"></A>\r\n<!-- {number} -->\r\n'
+        f'<FONT size="+1" color="#fffffe"><B>{title}</B></FONT>\r\n'
+        f'　投稿者：<B><A href="mailto:x@example.jp">{name}</A></B>\r\n'
+        f'　<FONT size="-1">投稿日：{date}</FONT>\r\n'
+        f"<BLOCKQUOTE>\r\n<PRE>\r\n{body}\r\n</PRE>\r\n</BLOCKQUOTE>\r\n"
+    )
+
+
 def cut(command, writer_list=b"", *logs):
     return sj(command) + RS + writer_list + RS + RS.join(logs)
 
@@ -65,6 +77,16 @@ def main():
         b'<font value="0224\x0012345">\x1a\r\nbody\x00\x82\r\n&amp<br>&lt;&gt;&quot;&nbsp;&#39;&;<b'
         b"\r\n\x82"
     )
+    upper = (
+        upper_post(2, "秋", "花子", "2000/09/03(日)21時00分00秒", "一行目\r二行目")
+        + upper_post(1, "月曜", "<SMALL>月</SMALL>影", "2000/09/04(月)07時05分30秒", "本文")
+        + b"<HR>\r\n</BODY></HTML>\r\n"
+    )
+    markup = sj(
+        '<hr><b><font color="#ff0000">赤</font>い</b>　投稿者：<b><a href="mailto:s@x">'
+        "<small>しば</small>いぬ</a></b>\r\n<font>投稿日：2000/09/11(月)08時30分00秒</font><p>\r\n本文\r\n"
+        "<hr><b>無</b>　投稿者：<b></b>\r\n<font>投稿日：09月12日(火)10時00分00秒</font><p>\r\n本文\r\n"
+    )
     cut_seeds = {
         "board": board,
         "board_library": cut("-l", b"", board),
@@ -75,6 +97,8 @@ def main():
         "comment_cut_text": cut("-c+ -d7", writers, commented + two),
         "odd_dates": cut("-_", b"", odd),
         "broken_sjis": cut("-l -_", b"", broken),
+        "upper_case_board": cut("-l -_", b"", upper),
+        "markup_names": cut("-d", sj("inu:しばいぬ\r\ntsuki:月影\r\n"), markup, upper),
         "wildcard": cut("-l0 * -d", sj("ＡＢＣＤＥＦ:森野\r\n表:川端\r:\r\nnocolon\r\n"), two),
         "fault_write_post": cut("!w1", b"", two),
         "fault_write_junk": cut("!w3", b"", two),
