@@ -4,6 +4,7 @@
 // arguments, --quiet and unknown switches.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,12 @@ struct StdinCase {
   CutCase run;
   StdinInput in = {};
 };
+void PrintTo(const StdinCase& c, std::ostream* os) {
+  *os << c.run.name;
+}
 
 std::vector<StdinCase> Cases() {
   const std::string a = file_header("a.log") + listed("C2415304.TXT");
-  const std::string junk_line = "text before any post\r\n";
   std::vector<StdinCase> cases;
 
   // "--" ends the switches: "-l" and "--help" after it are files.
@@ -74,17 +77,7 @@ std::vector<StdinCase> Cases() {
         1,
         "vantelle: -: standard input is read only once\n"},
        {log_of("11"), StdinFrom::kPipe}});
-  // Standard input that is a file the run appends to is read as far as it
-  // reached at open, so the run ends.
-  cases.push_back({{"StdinIsJunk",
-                    {"-"},
-                    {{"JUNK.TXT", junk_line}},
-                    {{"JUNK.TXT", junk_line + junk_line + "\r\n"}, {"LST.TXT", ""}},
-                    banner() + file_header("-"),
-                    0,
-                    "vantelle: -: no post found\n"},
-                   {"JUNK.TXT", StdinFrom::kInputFile}});
-  // ... and a post file never replaces it.
+  // Standard input that is a post file of the run is never replaced.
   cases.push_back({{"StdinIsAPostFile",
                     {"-"},
                     {{"C2415304.TXT", log_of("12")}},
@@ -179,6 +172,9 @@ TEST_P(CommandLineRun, InMemory) {
 
 TEST_P(CommandLineRun, Binary) {
   const StdinCase& c = GetParam();
+  if (windows_binary() && c.in.from == StdinFrom::kInputFile) {
+    GTEST_SKIP() << "Wine gives a standard input redirected from a file no file identity";
+  }
   expect_outcome(c.run, run_binary(c.run.args, c.run.inputs, "C", "", c.in));
 }
 
@@ -197,6 +193,20 @@ TEST(CommandLineBinary, OutputDirWithPathsThroughDotDotAndFromTheRoot) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.files["logs/out/C2415304.TXT"], post_of("12"));
   EXPECT_EQ(r.files["logs/out/B2415304.TXT"], post_of("11"));
+}
+
+// Standard input that is a file the run appends to, larger than what the
+// run holds back before it writes, is read as far as it reached at open,
+// so the run ends (a limit on the file size stops one that would not).
+TEST(CommandLineBinary, StdinThatTheRunAppendsToEnds) {
+  std::string junk;
+  while (junk.size() < 3 * 1024 * 1024) junk += "text before any post\r\n";
+  RunResult r = run_binary({"-"}, {{"JUNK.TXT", junk}}, "C",
+                           "timeout 60 sh -c 'ulimit -f 65536; exec \"$0\" \"$@\"'",
+                           {"JUNK.TXT", StdinFrom::kInputFile});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, "vantelle: -: no post found\n");
+  EXPECT_TRUE(r.files["JUNK.TXT"] == junk + junk + "\r\n") << r.files["JUNK.TXT"].size();
 }
 
 }  // namespace

@@ -86,8 +86,8 @@ std::string with_work_dir(std::string arg, const std::string& work) {
 // ways, all of them dealt with here, so that the rows' expected bytes
 // hold for both builds:
 // - Switches: an argument that starts with '-' is passed with '/' in its
-//   place, the Windows switch character ('-' works there too); "--help"
-//   and "--version" stay as they are.
+//   place, the Windows switch character ('-' works there too); long
+//   options, "-" and every argument after "--" stay as they are.
 // - Wildcards: arguments reach the program unexpanded on both, and the
 //   program expands them. Windows yields the matches in the order of its
 //   directory search, not in byte order, so a row that depends on that
@@ -226,8 +226,10 @@ RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs
   std::string command = "cd " + shell_quote(work.string()) + " && " + pipe +
                         "LC_ALL=" + shell_quote(wine ? "ja_JP.UTF-8" : locale) + " " + env + " " +
                         (wine ? wine : VANTELLE_BIN);
+  bool files_only = false;  // after "--" an argument is a file on both
   for (std::string arg : args) {
-    if (wine) arg = windows_switches(arg);
+    if (wine && !files_only) arg = windows_switches(arg);
+    files_only |= arg == "--";
     command += " " + shell_quote(with_work_dir(arg, work_name));
   }
   command += stdin_redirect(in, dir);
@@ -254,7 +256,9 @@ RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs
       for (size_t at; (at = text->find("\r\n")) != std::string::npos;) text->erase(at, 1);
     }
     swap_listing_separators(result.console);
-    if (result.files.count("LST.TXT")) swap_listing_separators(result.files["LST.TXT"]);
+    for (auto& [path, data] : result.files) {
+      if (path == "LST.TXT" || path.ends_with("/LST.TXT")) swap_listing_separators(data);
+    }
   }
   fs::remove_all(dir);
   return result;
