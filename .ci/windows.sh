@@ -63,6 +63,7 @@ fi
 rows='Runs/CutCaseTest.Binary/*:Encodings/CutCaseTest.Binary/*Utf8'
 rows+=':Encodings/CutCaseTest.Binary/Utf8*:Utf8Output/CutCaseTest.Binary/*'
 rows+=':Runs/IndexBinaryTest.Binary/*:IndexBinaryRuns.TwoRunsIntoOneDirectory'
+rows+=':Runs/CommandLineRun.Binary/*:CommandLineBinary.*'
 unordered='*/CutCaseTest.Binary/WildcardOverOwnFiles*'
 # Japanese directory names are bytes on POSIX and characters on Windows: the
 # index rows that link them have their Windows counterpart in WineRun.

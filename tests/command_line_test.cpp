@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cutting/run_state.h"
+#include "driver/arguments.h"
 #include "support/cut_case.h"
 #include "support/memory_host.h"
 #include "support/sjis.h"
@@ -163,14 +164,12 @@ TEST(RunVantelleTest, CommandLines) {
        OPT_LIBRARY | OPT_WRITER_DIRS},
       // Unknown letters warn and the walk goes on.
       {"-x", {"-x"}, banner() + warning('x') + usage(), 2},
-      {"-lx", {"-lx", "a.log"}, banner() + warning('x') + a_htm, 0, {"C2415304.HTM"}, OPT_LIBRARY},
+      // ... and make a status of 0 into 1.
+      {"-lx", {"-lx", "a.log"}, banner() + warning('x') + a_htm, 1, {"C2415304.HTM"}, OPT_LIBRARY},
       {"double-byte letter",
        {sjis("-あ")},
        banner() + warning('\x82') + warning('\xa0') + usage(),
        2},
-      // "-" alone is an empty option argument, not a file.
-      {"-", {"-"}, banner() + usage(), 2},
-      {"- file", {"-", "a.log"}, banner() + a_txt, 0, {"C2415304.TXT"}},
       // On this host an argument starting with '/' is a path.
       {"/path", {"/x"}, banner() + file_header("/x") + listed("C2415304.TXT"), 0, {"C2415304.TXT"}},
       // ... which matches no file here.
@@ -228,7 +227,7 @@ TEST(RunVantelleTest, CommandLines) {
     host.files["a.log"] = log_with_month("12");
     host.files["b.log"] = log_with_month("11");
     host.files["bad.dat"] = log_with_month("10");
-    host.files["/x"] = log_with_month("12");
+    host.files["x"] = log_with_month("12");  // "/x" from the root
     host.fail_open = c.fail_open;
     RunState st(host);
     std::vector<std::string> args = {c.argv0};
@@ -238,6 +237,287 @@ TEST(RunVantelleTest, CommandLines) {
     EXPECT_EQ(st.opt_flags, c.flags_after) << c.name;
     for (const std::string& path : c.made)
       EXPECT_EQ(host.files.count(path), 1u) << c.name << " " << path;
+  }
+}
+
+// The command line as read_command_line sorts it out, in one line: the
+// run-wide options, then each argument as kind(text) ("S" switches, "M+" or
+// "M-" a mode with its bit, "U" an unknown option, "F" a file, "I"
+// standard input).
+std::string sorted_out(const std::vector<std::string>& args) {
+  MemoryHost host;
+  std::vector<std::string> argv = {"vantelle"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  CommandLine line = read_command_line(host, argv);
+  std::string out = line.answer == Answer::kHelp      ? "help "
+                    : line.answer == Answer::kVersion ? "version "
+                                                      : "";
+  if (line.quiet) out += "quiet ";
+  if (line.output_dir) out += "out=" + *line.output_dir + " ";
+  if (line.output_dir_missing) out += "out? ";
+  for (const Argument& arg : line.arguments) {
+    switch (arg.kind) {
+      case ArgKind::kSwitches:
+        out += "S";
+        break;
+      case ArgKind::kMode:
+        out += std::string(arg.on ? "M+" : "M-") + std::to_string(arg.bit);
+        break;
+      case ArgKind::kUnknownOption:
+        out += "U";
+        break;
+      case ArgKind::kFile:
+        out += "F";
+        break;
+      case ArgKind::kStdin:
+        out += "I";
+        break;
+    }
+    out += "(" + arg.text + ") ";
+  }
+  return out;
+}
+
+TEST(ReadCommandLineTest, SortsOutTheArguments) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string want;
+  };
+  const Case cases[] = {
+      {{"-lc", "a.log", "/x", ""}, "S(-lc) F(a.log) F(/x) F() "},
+      // "--" ends the switches; "-" is standard input on either side of it.
+      {{"-", "--", "-l", "--help", "-", "--"}, "I(-) F(-l) F(--help) I(-) F(--) "},
+      // Modes set or clear; a mode option is its exact name.
+      {{"--library", "--no-utf8", "--debug", "--no-reader"},
+       "M+1(--library) M-8(--no-utf8) "
+       "M+32768(--debug) M-32(--no-reader) "},
+      {{"--lib", "--library=1", "--no-quiet", "--no-", "---", "--LIBRARY"},
+       "U(--lib) U(--library=1) U(--no-quiet) U(--no-) U(---) U(--LIBRARY) "},
+      // Options of the whole run, wherever they stand; the first of --help
+      // and --version answers.
+      {{"a.log", "--quiet", "--version", "--help"}, "version quiet F(a.log) "},
+      {{"--output-dir", "out", "a.log"}, "out=out F(a.log) "},
+      {{"--output-dir=out", "a.log", "--output-dir", "--help"}, "out=--help F(a.log) "},
+      {{"--output-dir=a=b"}, "out=a=b "},
+      {{"a.log", "--output-dir"}, "out? F(a.log) "},
+      {{"--output-dir=", "a.log"}, "out? F(a.log) "},
+      {{"--", "--output-dir=out", "--quiet"}, "F(--output-dir=out) F(--quiet) "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sorted_out(c.args), c.want) << c.args.front();
+  }
+}
+
+// Each long option sets or clears its mode whatever it was, where a letter
+// toggles; --no-debug clears what -_ cannot.
+TEST(RunVantelleTest, LongOptionsSetAndClearTheirMode) {
+  struct Mode {
+    const char* name;
+    uint16_t bit;
+  };
+  const Mode modes[] = {{"library", OPT_LIBRARY},
+                        {"comment-cut", OPT_COMMENT_CUT},
+                        {"writer-dirs", OPT_WRITER_DIRS},
+                        {"utf8", OPT_UTF8},
+                        {"index", OPT_INDEX},
+                        {"reader", OPT_READER},
+                        {"debug", OPT_DEBUG}};
+  const uint16_t all = OPT_LIBRARY | OPT_COMMENT_CUT | OPT_WRITER_DIRS | OPT_UTF8 | OPT_INDEX |
+                       OPT_READER | OPT_DEBUG;
+  for (const Mode& mode : modes) {
+    std::string on = std::string("--") + mode.name, off = std::string("--no-") + mode.name;
+    struct Run {
+      std::vector<std::string> args;
+      uint16_t before, after;
+    };
+    for (const Run& run :
+         {Run{{on}, 0, mode.bit}, Run{{on, on}, 0, mode.bit},
+          Run{{off}, all, static_cast<uint16_t>(all & ~mode.bit)},
+          Run{{off, off}, all, static_cast<uint16_t>(all & ~mode.bit)}, Run{{on, off}, 0, 0}}) {
+      MemoryHost host;
+      RunState st(host);
+      st.opt_flags = run.before;
+      std::vector<std::string> args = {"vantelle"};
+      args.insert(args.end(), run.args.begin(), run.args.end());
+      run_vantelle(st, args);
+      EXPECT_EQ(st.opt_flags, run.after) << run.args.front() << " x" << run.args.size();
+      EXPECT_EQ(host.errors.find("unknown"), std::string::npos) << host.errors;
+    }
+  }
+}
+
+// A mode holds for the files after it, like its letter.
+TEST(RunVantelleTest, LongOptionsHoldForTheFilesAfterThem) {
+  MemoryHost host;
+  host.files["a.log"] = log_with_month("12");
+  host.files["b.log"] = log_with_month("11");
+  host.files["c.log"] = log_with_month("10");
+  RunState st(host);
+  EXPECT_EQ(
+      run_vantelle(st, {"vantelle", "a.log", "-l", "--library", "b.log", "--no-library", "c.log"}),
+      0);
+  EXPECT_EQ(host.files.count("C2415304.TXT"), 1u);
+  EXPECT_EQ(host.files.count("B2415304.HTM"), 1u);
+  EXPECT_EQ(host.files.count("A2415304.TXT"), 1u);
+}
+
+// Unknown switch letters and long options say so on standard error, and
+// make a status of 0 into 1 (a run that cut nothing stays at 2).
+TEST(RunVantelleTest, UnknownSwitchesAndOptions) {
+  const std::string a = file_header("a.log") + listed("C2415304.TXT");
+  auto unknown = [](const std::string& what, const std::string& given) {
+    return "vantelle: unknown " + what + " '" + given + "' (try --help)\n";
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string console;
+    std::string errors;
+    int status;
+  };
+  const Case cases[] = {
+      {{"-q", "a.log"}, banner() + warning('q') + a, unknown("switch", "q"), 1},
+      {{"-cxc", "a.log"}, banner() + warning('x') + a, unknown("switch", "x"), 1},
+      {{"-x"}, banner() + warning('x') + usage(), unknown("switch", "x"), 2},
+      {{sjis("-あ"), "a.log"},
+       banner() + warning('\x82') + warning('\xa0') + a,
+       unknown("switch", "\\x82") + unknown("switch", "\\xa0"),
+       1},
+      // No console warning: a long option is no switch letters.
+      {{"--frob", "a.log"}, banner() + a, unknown("option", "--frob"), 1},
+      {{"a.log", "--no-quiet"}, banner() + a, unknown("option", "--no-quiet"), 1},
+      {{"--library=yes"}, banner() + usage(), unknown("option", "--library=yes"), 2},
+  };
+  for (const Case& c : cases) {
+    MemoryHost host;
+    host.files["a.log"] = log_with_month("12");
+    RunState st(host);
+    std::vector<std::string> args = {"vantelle"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(run_vantelle(st, args), c.status) << c.args.front();
+    EXPECT_EQ(host.console, c.console) << c.args.front();
+    EXPECT_EQ(host.errors, c.errors) << c.args.front();
+  }
+}
+
+// Standard input is cut as a log named "-", read through the same decoding
+// as any file, with the modes in force where it stands.
+TEST(StdinTest, IsCutAsALogNamedDash) {
+  const std::string utf8_log = "<hr>\r\n<b>題</b><b>森</b> value=\"1224153045\">\r\n本文\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string in;
+    std::string console;
+    std::string made;
+  };
+  const Case cases[] = {
+      {"text",
+       {"-"},
+       log_with_month("12"),
+       file_header("-") + listed("C2415304.TXT"),
+       "C2415304.TXT"},
+      {"library",
+       {"-l", "--", "-"},
+       log_with_month("12"),
+       file_header("-") + listed("C2415304.HTM"),
+       "C2415304.HTM"},
+      {"UTF-8",
+       {"-"},
+       utf8_log,
+       sjis("\n  入力ファイル   : - (UTF-8)\n  出力ファイル   : \n") +
+           test::listing("C2415304.TXT", sjis("森"), sjis("題")),
+       "C2415304.TXT"},
+  };
+  for (const Case& c : cases) {
+    MemoryHost host;
+    host.stdin_data = c.in;
+    RunState st(host);
+    std::vector<std::string> args = {"vantelle"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(run_vantelle(st, args), 0) << c.name;
+    EXPECT_EQ(host.console, banner() + c.console) << c.name;
+    EXPECT_EQ(host.files.count(c.made), 1u) << c.name;
+    EXPECT_EQ(host.errors, "") << c.name;
+  }
+}
+
+// A second "-" would find standard input read: it is passed over, named on
+// standard error, and counts as an argument that found nothing.
+TEST(StdinTest, IsReadOnce) {
+  MemoryHost host;
+  host.stdin_data = log_with_month("12");
+  RunState st(host);
+  EXPECT_EQ(run_vantelle(st, {"vantelle", "-", "-"}), 1);
+  EXPECT_EQ(host.console, banner() + file_header("-") + listed("C2415304.TXT"));
+  EXPECT_EQ(host.errors, "vantelle: -: standard input is read only once\n");
+}
+
+// --output-dir: the files named on the command line are found from where
+// the run started, before the directory is made; everything named by the
+// tool itself is in the directory.
+TEST(OutputDirTest, FileArgumentsAreFoundWhereTheRunStarted) {
+  MemoryHost host;
+  host.files["a.log"] = log_with_month("12");
+  host.files["logs/b.log"] = log_with_month("11");
+  host.files["out/c.log"] = log_with_month("10");  // in the directory: not matched by *.log
+  host.files["WRITER.LST"] = "top:N\r\n";          // not the run's list
+  host.files["out/WRITER.LST"] = "mori:N\r\n";
+  host.dirs = {"logs", "out"};
+  RunState st(host);
+  EXPECT_EQ(run_vantelle(st, {"vantelle", "-d", "*.log", "--output-dir", "out", "logs/*.log"}), 0);
+  EXPECT_EQ(host.console, banner() + file_header("a.log") + listed("mori/C2415304.TXT") +
+                              file_header("logs/b.log") + listed("mori/B2415304.TXT"));
+  EXPECT_EQ(host.errors, "");
+  EXPECT_EQ(host.cwd, "out");
+  std::set<std::string> files;
+  for (const auto& [path, data] : host.files) files.insert(path);
+  EXPECT_EQ(files, (std::set<std::string>{"a.log", "logs/b.log", "out/c.log", "WRITER.LST",
+                                          "out/WRITER.LST", "out/LST.TXT", "out/JUNK.TXT",
+                                          "out/mori/C2415304.TXT", "out/mori/B2415304.TXT"}));
+  EXPECT_EQ(host.files["out/LST.TXT"], test::lst_line("mori/C2415304.TXT", "N", "T") +
+                                           test::lst_line("mori/B2415304.TXT", "N", "T"));
+}
+
+// The directory is made with the ones above it; the last --output-dir
+// given counts, and the index pages go there too.
+TEST(OutputDirTest, IsMadeWithTheDirectoriesAboveIt) {
+  MemoryHost host;
+  host.files["a.log"] = log_with_month("12");
+  RunState st(host);
+  EXPECT_EQ(run_vantelle(
+                st, {"vantelle", "--output-dir=x", "-i", "a.log", "--output-dir", "out/2024/12"}),
+            0);
+  EXPECT_EQ(host.dirs, (std::set<std::string>{"out", "out/2024", "out/2024/12"}));
+  EXPECT_EQ(host.files.count("out/2024/12/C2415304.TXT"), 1u);
+  EXPECT_EQ(host.files.count("out/2024/12/INDEX.HTM"), 1u);
+  EXPECT_EQ(host.files.count("out/2024/12/LST.TXT"), 1u);
+}
+
+// A directory that cannot be made or entered ends the run before anything
+// is read or cut: the directory that failed and why, and status 2.
+TEST(OutputDirTest, ThatCannotBeMadeEndsTheRun) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"--output-dir", "a.log", "a.log"}, "vantelle: a.log: File exists\n"},
+      {{"--output-dir", "a.log/sub", "a.log"}, "vantelle: a.log: File exists\n"},
+      {{"a.log", "--output-dir"},
+       "vantelle: option '--output-dir' needs a directory (try --help)\n"},
+  };
+  for (const Case& c : cases) {
+    MemoryHost host;
+    host.files["a.log"] = log_with_month("12");
+    host.files["WRITER.LST"] = "mori:N\r\n";
+    RunState st(host);
+    std::vector<std::string> args = {"vantelle"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(run_vantelle(st, args), 2) << c.args[1];
+    EXPECT_EQ(host.console, banner()) << c.args[1];
+    EXPECT_EQ(host.errors, c.errors) << c.args[1];
+    EXPECT_EQ(host.files.size(), 2u) << c.args[1];
+    EXPECT_EQ(host.calls(HostCall::kOpen), 0u) << c.args[1];
   }
 }
 

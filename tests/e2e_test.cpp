@@ -449,7 +449,7 @@ std::vector<CutCase> Cases() {
            "vantelle: WRITER.LST: code \".\"" + refused});
 
   // --help and --version answer before anything is cut.
-  cases.push_back({"Help", {"--help", "a.log"}, {{"a.log", tiny}}, {}, banner() + usage(), 0});
+  cases.push_back({"Help", {"--help", "a.log"}, {{"a.log", tiny}}, {}, banner() + help(), 0});
   cases.push_back({"Version", {"a.log", "--version"}, {{"a.log", tiny}}, {}, banner(), 0});
 
   // Post files that replace files of an earlier run are counted once.

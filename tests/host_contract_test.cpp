@@ -211,6 +211,40 @@ const Row kRows[] = {
      },
      "yesyesnononoyes[x]"},
 
+    {"make_directories",
+     [](Host& h) {
+       std::string failed = "-";
+       std::string out = yes_no(h.make_directories("m/n/o", &failed));
+       out += yes_no(h.directory_exists("m/n"));
+       out += yes_no(h.make_directories("m/n/o", &failed));  // there already
+       out += yes_no(h.make_directories("sub/p/", &failed));
+       out += yes_no(h.directory_exists("sub/p")) + failed;
+       out += yes_no(h.make_directories("a.log/q", &failed));  // a file is in the way
+       out += failed;
+       return out + written(h, "m/n/o/f", "m/n/o/f", "x");
+     },
+     "yesyesyesyesyes-noa.logyes[x]"},
+
+    // The current directory, and paths that name a file from anywhere.
+    {"change_directory",
+     [](Host& h) {
+       put(h, "sub/Writer.Lst", "w");
+       std::string a = h.absolute_path("a.log"), top = h.absolute_path(".");
+       std::string out = yes_no(h.change_directory("sub"));
+       out += get(h, "x.log");
+       out += get(h, a);
+       out += get(h, "a.log");
+       out += joined(h.find_files("*.log"));
+       out += joined(h.directory_names(""));
+       out += h.find_name_any_case("WRITER.LST");
+       out += yes_no(h.absolute_path(a) == a);
+       out += yes_no(h.change_directory(top));
+       out += get(h, "a.log");
+       out += yes_no(h.change_directory("none"));
+       return out + yes_no(h.change_directory("a.log"));
+     },
+     "yesinneralpha<none>x.log;Writer.Lst;x.log;Writer.Lstyesyesalphanono"},
+
     // File identities.
     {"one file by two paths",
      [](Host& h) {

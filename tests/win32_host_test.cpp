@@ -140,7 +140,7 @@ TEST_F(Win32HostTest, DashAndSlashBothStartSwitches) {
                     "<font>投稿日：12月25日(金)08時00分00秒</font><p>\r\n本文\r\n"));
   CapturingHost host;
   RunState st(host);
-  EXPECT_EQ(run_vantelle(st, {"vantelle.exe", "-l", "a.log", "/l", "b.log", "/", "-"}), 0);
+  EXPECT_EQ(run_vantelle(st, {"vantelle.exe", "-l", "a.log", "/l", "b.log", "/"}), 0);
   EXPECT_TRUE(fs::exists("C2415304.HTM"));
   EXPECT_TRUE(fs::exists("C2508000.TXT"));
   EXPECT_EQ(host.console.find("warning"), std::string::npos) << host.console;

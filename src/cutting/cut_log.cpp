@@ -95,11 +95,21 @@ bool is_header_line(std::string_view line) {
          line.find(kPostedOn) != kNone;
 }
 
+// The input to read: standard input for "-", else the file at its path.
+std::unique_ptr<ReadFile> open_log(RunState& st, TextEncoding* encoding) {
+  if (!st.in.from_stdin) {
+    const std::string& path = st.in.open_path.empty() ? st.in.in_path : st.in.open_path;
+    return open_decoding(st.host, path, encoding);
+  }
+  std::unique_ptr<ReadFile> file = st.host.open_stdin();
+  return file ? decoding_file(std::move(file), encoding) : nullptr;
+}
+
 // Opens the input and ends its console line, which names the encoding of
 // an input that is converted as it is read.
 std::unique_ptr<ReadFile> open_input(RunState& st) {
   TextEncoding encoding = TextEncoding::kCp932;
-  std::unique_ptr<ReadFile> in_file = open_decoding(st.host, st.in.in_path, &encoding);
+  std::unique_ptr<ReadFile> in_file = open_log(st, &encoding);
   st.in.in_encoding = encoding;
   if (in_file) st.host.print({encoding_note(encoding)});
   st.host.print({kOutputFileLabel});

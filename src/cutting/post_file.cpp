@@ -94,6 +94,7 @@ void list_post_file(RunState& st, const PostHeader& header) {
   const std::string& path = st.post.out_path;
   if (st.out.lst_file)
     write_listing_line(*st.out.lst_file, path, header.name_str, header.title_str);
+  if (st.quiet) return;
   st.host.print({"    ", listing_padding(path), log_text(path), "  ", log_text(header.name_str),
                  "  ", log_text(header.title_str), "\n"});
 }

@@ -23,6 +23,7 @@ inline constexpr uint16_t OPT_COMMENT_CUT = 0x0002;  // -c: comments to JUNK.TXT
 inline constexpr uint16_t OPT_WRITER_DIRS = 0x0004;  // -d: one directory per writer
 inline constexpr uint16_t OPT_UTF8 = 0x0008;         // -u: files written in UTF-8
 inline constexpr uint16_t OPT_INDEX = 0x0010;        // -i: index pages INDEX.HTM
+inline constexpr uint16_t OPT_READER = 0x0020;       // -r: pages for today's browsers
 inline constexpr uint16_t OPT_DEBUG = 0x8000;        // -_: debug lines
 
 // The line ending that write_text puts after its text.
@@ -56,6 +57,8 @@ struct Outputs {
 // The input file being cut.
 struct InputState {
   std::string in_path;
+  std::string open_path;      // where in_path is opened once the run moved away, else empty
+  bool from_stdin = false;    // in_path "-": standard input
   std::string_view line_buf;  // the current logical line, where the reader holds it
   TextEncoding in_encoding = TextEncoding::kCp932;
   bool file_ok = true;     // false once anything of this file failed
@@ -83,6 +86,7 @@ struct RunState {
 
   Host& host;
   uint16_t opt_flags = 0;
+  bool quiet = false;  // --quiet: no console line for each post file
   WriterList writer_list;
 
   PostState post;

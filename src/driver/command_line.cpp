@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "cutting/cut_log.h"
+#include "driver/arguments.h"
 #include "index/index_pages.h"
 #include "messages/messages.h"
 #include "text/ascii.h"
@@ -34,7 +35,18 @@ uint16_t switch_bit(char letter) {
   }
 }
 
-void apply_switches(RunState& st, const std::string& arg) {
+// A byte for a message on standard error: printable ASCII as it is, any
+// other byte (half of a double-byte character) as \xHH.
+std::string shown_byte(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x20 && byte < 0x7F) return std::string(1, c);
+  static const char kHex[] = "0123456789abcdef";
+  return std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF];
+}
+
+// Applies the switch letters of `arg`. False when some letter is none.
+bool apply_switches(RunState& st, const std::string& arg) {
+  bool all_known = true;
   for (size_t pos = 1; pos < arg.size(); ++pos) {
     if (uint16_t bit = switch_bit(arg[pos])) {
       apply_switch(st, arg, &pos, bit);
@@ -44,7 +56,20 @@ void apply_switches(RunState& st, const std::string& arg) {
       st.opt_flags |= OPT_DEBUG;
     } else {
       st.host.print({kWarningOpen, host_name(std::string_view(&arg[pos], 1)), kWarningClose});
+      st.host.error_write(
+          {kProgramName, ": ", kUnknownSwitchOpen, host_name(shown_byte(arg[pos])), kTryHelpClose});
+      all_known = false;
     }
+  }
+  return all_known;
+}
+
+// A long option's mode: set or cleared, whatever it was.
+void set_mode(RunState& st, const Argument& arg) {
+  if (arg.on) {
+    st.opt_flags |= arg.bit;
+  } else {
+    st.opt_flags &= static_cast<uint16_t>(~arg.bit);
   }
 }
 
@@ -65,30 +90,135 @@ void print_usage(RunState& st, const std::vector<std::string>& args) {
                  kUsageClose, kOptionHelp});
 }
 
-// "--help" or "--version" anywhere on the command line: answered before
-// anything is cut. Returns false when there is neither.
-bool answer_help_or_version(RunState& st, const std::vector<std::string>& args) {
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] != "--help" && args[i] != "--version") continue;
-    st.host.print({kBanner});
-    if (args[i] == "--help") print_usage(st, args);
-    return true;
+// "--help" or "--version": answered before anything is cut.
+void answer(RunState& st, Answer answer, const std::vector<std::string>& args) {
+  st.host.print({kBanner});
+  if (answer == Answer::kHelp) {
+    print_usage(st, args);
+    st.host.print({kMoreHelp});
   }
+}
+
+// What the run has done, for its exit status and its usage text.
+struct Tally {
+  bool any_processed = false;   // some file was cut, with or without a failure
+  bool any_ok = false;          // some file was cut without one
+  bool any_failed = false;      // some file failed, or some file argument found none
+  bool unknown_option = false;  // some switch letter or long option is none of the tool's
+  bool list_found = false;      // there is a WRITER.LST
+  bool told_no_list = false;    // standard error said that there is none
+  bool stdin_taken = false;     // "-" was cut
+
+  int status() const { return !any_processed ? 2 : any_failed || unknown_option ? 1 : 0; }
+};
+
+// The files of a file argument.
+struct Matches {
+  std::vector<std::string> paths;  // as the search spells them: their names on the console
+  std::vector<std::string> open;   // the paths they are opened by, once the run moved
+  std::string reason;              // why there is none; empty for a pattern
+};
+
+// The files `arg` names now; `anywhere`, with the paths that name them
+// after the run moves to its output directory.
+Matches find_matches(Host& host, const std::string& arg, bool anywhere) {
+  Matches found;
+  found.paths = host.find_files(arg);
+  if (found.paths.empty()) found.reason = host.last_error();
+  for (size_t i = 0; anywhere && i < found.paths.size(); ++i) {
+    found.open.push_back(host.absolute_path(found.paths[i]));
+    if (found.open.back().empty()) return {{}, {}, host.last_error()};
+  }
+  return found;
+}
+
+// Finds the files of every file argument from the directory the run
+// started in, then makes the output directory and moves there. False, with
+// the reason on standard error, when it cannot be made or entered.
+bool enter_output_dir(RunState& st, const CommandLine& line, std::vector<Matches>& found) {
+  found.resize(line.arguments.size());
+  for (size_t i = 0; i < line.arguments.size(); ++i) {
+    const Argument& arg = line.arguments[i];
+    if (arg.kind == ArgKind::kFile) found[i] = find_matches(st.host, arg.text, true);
+  }
+  const std::string& dir = *line.output_dir;
+  std::string failed = dir;
+  if (st.host.make_directories(dir, &failed) && st.host.change_directory(dir)) return true;
+  report(st.host, host_name(failed), st.host.last_error());
   return false;
 }
 
-// Names a file argument that matched no file, with the reason.
-void report_unmatched(RunState& st, const std::string& arg) {
-  std::string reason = st.host.last_error();
-  report(st.host, host_name(arg), reason.empty() ? Text(kNoFileMatches) : host_name(reason));
+// Cuts the input that st.in names.
+void cut_input(RunState& st, Tally& tally) {
+  if ((st.opt_flags & OPT_WRITER_DIRS) && st.writer_list.empty() && !tally.told_no_list) {
+    report(st.host, tally.list_found ? kEmptyWriterList : kNoWriterList);
+    tally.told_no_list = true;
+  }
+  if (st.opt_flags & OPT_INDEX) st.totals.index_wanted = true;
+  bool ok = cut_log_file(st) == 1;
+  tally.any_processed = true;
+  tally.any_ok |= ok;
+  tally.any_failed |= !ok;
+}
+
+void cut_file_argument(RunState& st, const Argument& arg, const Matches& found, Tally& tally) {
+  if (found.paths.empty()) {
+    // Named with the reason.
+    report(st.host, host_name(arg.text),
+           found.reason.empty() ? Text(kNoFileMatches) : host_name(found.reason));
+    tally.any_failed = true;
+    return;
+  }
+  for (size_t i = 0; i < found.paths.size() && !st.host.interrupt_signal(); ++i) {
+    st.in.in_path = found.paths[i];
+    st.in.open_path = found.open.empty() ? std::string() : found.open[i];
+    cut_input(st, tally);
+  }
+}
+
+// Standard input is one stream: a second "-" would find it read.
+void cut_stdin(RunState& st, const Argument& arg, Tally& tally) {
+  if (tally.stdin_taken) {
+    report(st.host, host_name(arg.text), kStdinTaken);
+    tally.any_failed = true;
+    return;
+  }
+  tally.stdin_taken = true;
+  st.in.in_path = arg.text;
+  st.in.open_path.clear();
+  st.in.from_stdin = true;
+  cut_input(st, tally);
+  st.in.from_stdin = false;
+}
+
+// Acts on one argument of the command line, where it stands.
+void take_argument(RunState& st, const Argument& arg, const Matches* found, Tally& tally) {
+  switch (arg.kind) {
+    case ArgKind::kSwitches:
+      if (!apply_switches(st, arg.text)) tally.unknown_option = true;
+      break;
+    case ArgKind::kMode:
+      set_mode(st, arg);
+      break;
+    case ArgKind::kUnknownOption:
+      st.host.error_write(
+          {kProgramName, ": ", kUnknownOptionOpen, host_name(arg.text), kTryHelpClose});
+      tally.unknown_option = true;
+      break;
+    case ArgKind::kStdin:
+      cut_stdin(st, arg, tally);
+      break;
+    case ArgKind::kFile:
+      cut_file_argument(st, arg, found ? *found : find_matches(st.host, arg.text, false), tally);
+      break;
+  }
 }
 
 // The exit status of the run, the console's failure included.
-int finish(RunState& st, bool any_processed, bool any_failed) {
+int finish(RunState& st, int status) {
   size_t replaced = st.post_files.replaced_files();
   if (replaced > 0) report(st.host, replaced_files(replaced));
   st.host.console_flush();
-  int status = !any_processed ? 2 : any_failed ? 1 : 0;
   std::string console_error = st.host.console_error();
   if (!console_error.empty()) {
     report(st.host, kStandardOutput, host_name(console_error));
@@ -140,53 +270,41 @@ void apply_switch(RunState& st, const std::string& arg, size_t* pos, uint16_t bi
 }
 
 int run_vantelle(RunState& st, const std::vector<std::string>& args) {
-  if (answer_help_or_version(st, args)) return finish(st, true, false);
+  CommandLine line = read_command_line(st.host, args);
+  if (line.answer != Answer::kCut) {
+    answer(st, line.answer, args);
+    return finish(st, 0);
+  }
   st.host.print({kBanner});
-  bool list_found = false;
-  st.writer_list = load_writer_list(st.host, &list_found);
+  if (line.output_dir_missing) {
+    report(st.host, kOutputDirNeedsValue);
+    return finish(st, 2);
+  }
+  // With an output directory the files are found before the run moves.
+  std::vector<Matches> found;
+  if (line.output_dir && !enter_output_dir(st, line, found)) return finish(st, 2);
+  st.quiet = line.quiet;
+  Tally tally;
+  st.writer_list = load_writer_list(st.host, &tally.list_found);
 
-  bool any_processed = false, any_ok = false, any_failed = false, told_no_list = false;
-  for (size_t i = 1; i < args.size() && !st.host.interrupt_signal(); ++i) {
-    const std::string& arg = args[i];
-    if (!arg.empty() && st.host.is_switch_start(arg[0])) {
-      apply_switches(st, arg);
-      continue;
-    }
-    std::vector<std::string> paths = st.host.find_files(arg);
-    if (paths.empty()) {
-      report_unmatched(st, arg);
-      any_failed = true;
-      continue;
-    }
-    for (const std::string& path : paths) {
-      if (st.host.interrupt_signal()) break;
-      if ((st.opt_flags & OPT_WRITER_DIRS) && st.writer_list.empty() && !told_no_list) {
-        report(st.host, list_found ? kEmptyWriterList : kNoWriterList);
-        told_no_list = true;
-      }
-      st.in.in_path = path;
-      if (st.opt_flags & OPT_INDEX) st.totals.index_wanted = true;
-      bool ok = cut_log_file(st) == 1;
-      any_processed = true;
-      any_ok |= ok;
-      any_failed |= !ok;
-    }
+  for (size_t i = 0; i < line.arguments.size() && !st.host.interrupt_signal(); ++i) {
+    take_argument(st, line.arguments[i], found.empty() ? nullptr : &found[i], tally);
   }
 
   // An interrupted run says so last, after all it has to show; the next
   // run's index covers what it listed.
   if (int sig = st.host.interrupt_signal()) {
-    finish(st, any_processed, any_failed);
+    finish(st, tally.status());
     report(st.host, kInterrupted);
     return 128 + sig;
   }
-  if (st.totals.index_wanted && !write_index(st)) any_failed = true;
+  if (st.totals.index_wanted && !write_index(st)) tally.any_failed = true;
   if (st.opt_flags & OPT_DEBUG) dump_writer_list(st.writer_list, st.host);
-  if (!any_ok) {
+  if (!tally.any_ok) {
     print_usage(st, args);
     if (args.size() <= 2 && (st.opt_flags & OPT_DEBUG)) st.host.print({kNoHiddenOptions});
   }
-  return finish(st, any_processed, any_failed);
+  return finish(st, tally.status());
 }
 
 }  // namespace vantelle

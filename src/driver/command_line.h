@@ -1,5 +1,6 @@
-// The command line: the banner, the option switches applied from left to
-// right, the file arguments and the usage text.
+// The command line: the banner, the option switches and long options
+// applied from left to right, the file arguments (standard input among
+// them), the output directory and the usage text.
 #pragma once
 
 #include <string>
@@ -20,7 +21,9 @@ void apply_switch(RunState& st, const std::string& arg, size_t* pos, uint16_t bi
 // Runs the whole tool on `args` (args[0] is the program's path). Returns the
 // exit status: 0 when every file argument matched and every processed file
 // was cut (or for --help and --version), 1 when some failed or matched
-// nothing, or the console could not be written, 2 when none was processed.
+// nothing, a switch or option was unknown, or the console could not be
+// written, 2 when none was processed (or the output directory could not be
+// made), 128 + the signal after an interrupt.
 int run_vantelle(RunState& st, const std::vector<std::string>& args);
 
 }  // namespace vantelle

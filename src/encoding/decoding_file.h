@@ -17,7 +17,7 @@ namespace vantelle {
 std::unique_ptr<ReadFile> open_decoding(Host& host, const std::string& path,
                                         TextEncoding* encoding);
 
-// The same over a file already open, for tests.
+// The same over a file already open (standard input, a test's file).
 std::unique_ptr<ReadFile> decoding_file(std::unique_ptr<ReadFile> file, TextEncoding* encoding);
 
 // The size of the block that decides a file's encoding.

@@ -74,6 +74,62 @@ inline constexpr char kOptionHelp[] =
     "           -u  \x8fo\x97\xcd\x83t\x83@\x83"
     "C\x83\x8b\x82\xf0 UTF-8 \x82\xc9\x82\xb7\x82\xe9\n"
     "           -i  \x96\xda\x8e\x9f\x83y\x81[\x83W INDEX.HTM \x82\xf0\x8d\xec\x82\xe9\n";
+// What --help shows after the usage text: -_, the long options, the exit
+// statuses and the manual page.
+//            -_  デバッグ情報を表示する
+//   long   : --library        -l と同じ
+//            --comment-cut    -c と同じ
+//            --writer-dirs    -d と同じ
+//            --utf8           -u と同じ
+//            --index          -i と同じ
+//            --reader         -r と同じ
+//            --debug          -_ と同じ
+//            --no-NAME        NAME をオフにする (--no-library など)
+//            --output-dir=DIR DIR に出力する (なければ作る)
+//            --quiet          出力ファイルごとの行を表示しない
+//            --help           この説明を表示する
+//            --version        バージョンを表示する
+//            --               これより後の引数はすべてファイル
+//            -                標準入力を読む
+//   status : 0    すべてのファイルを切り出した
+//            1    失敗したファイルか、見つからないファイルか、未定義のオプションがあった
+//            2    ファイルを一つも処理しなかった
+//            130  中断された (Ctrl-C など)
+//
+//   See vantelle(1).
+inline constexpr char kMoreHelp[] =
+    "           -_  \x83"
+    "f\x83o\x83"
+    "b\x83O\x8f\xee\x95\xf1\x82\xf0\x95\\\x8e\xa6\x82\xb7\x82\xe9\n"
+    "  long   : --library        -l \x82\xc6\x93\xaf\x82\xb6\n"
+    "           --comment-cut    -c \x82\xc6\x93\xaf\x82\xb6\n"
+    "           --writer-dirs    -d \x82\xc6\x93\xaf\x82\xb6\n"
+    "           --utf8           -u \x82\xc6\x93\xaf\x82\xb6\n"
+    "           --index          -i \x82\xc6\x93\xaf\x82\xb6\n"
+    "           --reader         -r \x82\xc6\x93\xaf\x82\xb6\n"
+    "           --debug          -_ \x82\xc6\x93\xaf\x82\xb6\n"
+    "           --no-NAME        NAME \x82\xf0\x83I\x83t\x82\xc9\x82\xb7\x82\xe9 (--no-library \x82\xc8\x82\xc7)\n"
+    "           --output-dir=DIR DIR \x82\xc9\x8fo\x97\xcd\x82\xb7\x82\xe9 (\x82\xc8\x82\xaf\x82\xea\x82\xce\x8d\xec\x82\xe9)\n"
+    "           --quiet          \x8fo\x97\xcd\x83t\x83@\x83"
+    "C\x83\x8b\x82\xb2\x82\xc6\x82\xcc\x8ds\x82\xf0\x95\\\x8e\xa6\x82\xb5\x82\xc8\x82\xa2\n"
+    "           --help           \x82\xb1\x82\xcc\x90\xe0\x96\xbe\x82\xf0\x95\\\x8e\xa6\x82\xb7\x82\xe9\n"
+    "           --version        \x83o\x81[\x83W\x83\x87\x83\x93\x82\xf0\x95\\\x8e\xa6\x82\xb7\x82\xe9\n"
+    "           --               \x82\xb1\x82\xea\x82\xe6\x82\xe8\x8c\xe3\x82\xcc\x88\xf8\x90\x94\x82\xcd\x82\xb7\x82\xd7\x82\xc4\x83t\x83@\x83"
+    "C\x83\x8b\n"
+    "           -                \x95W\x8f\x80\x93\xfc\x97\xcd\x82\xf0\x93\xc7\x82\xde\n"
+    "  status : 0    \x82\xb7\x82\xd7\x82\xc4\x82\xcc\x83t\x83@\x83"
+    "C\x83\x8b\x82\xf0\x90\xd8\x82\xe8\x8fo\x82\xb5\x82\xbd\n"
+    "           1    \x8e\xb8\x94s\x82\xb5\x82\xbd\x83t\x83@\x83"
+    "C\x83\x8b\x82\xa9\x81"
+    "A\x8c\xa9\x82\xc2\x82\xa9\x82\xe7\x82\xc8\x82\xa2\x83t\x83@\x83"
+    "C\x83\x8b\x82\xa9\x81"
+    "A\x96\xa2\x92\xe8\x8b`\x82\xcc\x83I\x83v\x83V\x83\x87\x83\x93\x82\xaa\x82\xa0\x82\xc1\x82\xbd\n"
+    "           2    \x83t\x83@\x83"
+    "C\x83\x8b\x82\xf0\x88\xea\x82\xc2\x82\xe0\x8f\x88\x97\x9d\x82\xb5\x82\xc8\x82\xa9\x82\xc1\x82\xbd\n"
+    "           130  \x92\x86\x92"
+    "f\x82\xb3\x82\xea\x82\xbd (Ctrl-C \x82\xc8\x82\xc7)\n"
+    "\n"
+    "  See vantelle(1).\n";
 // "\n\nこのプログラムには隠しオプションはありません\n\n\n"
 inline constexpr char kNoHiddenOptions[] =
     "\n\n\x82\xb1\x82\xcc\x83v\x83\x8d\x83O\x83\x89\x83\x80\x82\xc9\x82\xcd\x89"
@@ -118,6 +174,15 @@ inline constexpr char kInterrupted[] = "interrupted";
 inline constexpr char kOutOfMemory[] = "Cannot allocate memory";
 // Why a post file that would replace the input being read is not made.
 inline constexpr char kIsTheInput[] = "is the input being read";
+// "unknown switch 'x' (try --help)" and "unknown option '--x' (try --help)"
+// around what was given.
+inline constexpr char kUnknownSwitchOpen[] = "unknown switch '";
+inline constexpr char kUnknownOptionOpen[] = "unknown option '";
+inline constexpr char kTryHelpClose[] = "' (try --help)";
+inline constexpr char kOutputDirNeedsValue[] =
+    "option '--output-dir' needs a directory (try --help)";
+// Why a second "-" is passed over.
+inline constexpr char kStdinTaken[] = "standard input is read only once";
 
 // "N post files of an earlier run were replaced".
 inline std::string replaced_files(size_t n) {

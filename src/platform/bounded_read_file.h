@@ -1,7 +1,8 @@
 // The part of reading a file that every system host shares: a file yields
 // at most the bytes it held when it was opened, so reading a file that the
 // run appends to always ends, and a file cut shorter meanwhile ends where
-// it now ends, with a read error.
+// it now ends, with a read error. A stream of no known length (a pipe, a
+// terminal) ends where it ends.
 #pragma once
 
 #include <algorithm>
@@ -16,7 +17,10 @@ namespace vantelle {
 
 class BoundedReadFile : public ReadFile {
  public:
-  explicit BoundedReadFile(uint64_t length) : remaining_(length) {}
+  // The length of a stream of no known length.
+  static constexpr uint64_t kStream = UINT64_MAX;
+
+  explicit BoundedReadFile(uint64_t length) : remaining_(length), bounded_(length != kStream) {}
 
   ReadStatus read(char* buf, size_t size, size_t* got) final {
     *got = 0;
@@ -26,7 +30,7 @@ class BoundedReadFile : public ReadFile {
     if (status == ReadStatus::kData) remaining_ -= *got;
     // Short of the length at open: another program cut the file. (A read
     // that an interrupt ended is no failure.)
-    if (status == ReadStatus::kEnd && interrupt_signal() == 0) {
+    if (status == ReadStatus::kEnd && bounded_ && interrupt_signal() == 0) {
       cut_short_ = true;
       return ReadStatus::kError;
     }
@@ -45,6 +49,7 @@ class BoundedReadFile : public ReadFile {
 
  private:
   uint64_t remaining_;
+  bool bounded_;
   bool cut_short_ = false;
 };
 

@@ -149,8 +149,25 @@ class Host {
   // bytes, its UTF-8 form where the file system holds characters.
   virtual std::string url_name_of(const std::string& name) const { return name; }
 
+  // Standard input as a file to read: streamed, never in place. When it is
+  // a regular file it yields at most the bytes it held at open, from where
+  // it stood; its identity is that file's, or empty. Null when it cannot be
+  // read.
+  virtual std::unique_ptr<ReadFile> open_stdin() = 0;
+  // Makes `path` the current directory: every relative path from then on
+  // starts there. False when it cannot be.
+  virtual bool change_directory(const std::string& path) = 0;
+  // A path that names what `path` names now, whatever the current directory
+  // becomes; empty when the host cannot tell.
+  virtual std::string absolute_path(const std::string& path) = 0;
+  // Makes the directory `path` with every missing directory above it. True
+  // when it is a directory now; else *failed is the one that could not be
+  // made, and last_error() says why.
+  virtual bool make_directories(const std::string& path, std::string* failed);
+
   // The system's reason why the last failed open_read, open_write,
-  // make_directory or find_files failed, in the host's own encoding.
+  // make_directory, find_files, open_stdin, change_directory or
+  // absolute_path failed, in the host's own encoding.
   virtual std::string last_error() const { return {}; }
 
   // The one console writer. Takes Shift-JIS text with "\n" line ends.
@@ -196,6 +213,12 @@ class Host {
       }
     }
   }
+
+ protected:
+  // make_directories over the directories whose paths end at `ends` (the
+  // separators between the components, then the path's end).
+  bool make_directories_at(const std::string& path, const std::vector<size_t>& ends,
+                           std::string* failed);
 };
 
 }  // namespace vantelle

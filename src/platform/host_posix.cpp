@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/bounded_read_file.h"
@@ -58,9 +59,9 @@ std::string identity_of(const struct stat& st) {
 class PosixReadFile : public BoundedReadFile {
  public:
   PosixReadFile(int fd, const struct stat& st)
-      : BoundedReadFile(st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0),
-        fd_(fd),
-        identity_(identity_of(st)) {}
+      : PosixReadFile(fd, st, st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0) {}
+  PosixReadFile(int fd, const struct stat& st, uint64_t length)
+      : BoundedReadFile(length), fd_(fd), identity_(identity_of(st)) {}
   ~PosixReadFile() override { ::close(fd_); }
 
   std::string identity() const override { return identity_; }
@@ -308,6 +309,42 @@ std::unique_ptr<ReadFile> PosixHost::open_read(const std::string& path) {
   // Pipes, FIFOs and files that cannot be mapped are read as a stream.
   if (std::unique_ptr<ReadFile> mapped = map_file(fd, st)) return mapped;
   return std::make_unique<PosixReadFile>(fd, st);
+}
+
+std::unique_ptr<ReadFile> PosixHost::open_stdin() {
+  // A descriptor of its own: closing the reader leaves descriptor 0 open.
+  int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    last_errno_ = errno;
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  // A regular file is read from where it stands to its length at open, so
+  // that reading one the run appends to ends; anything else to its end.
+  uint64_t length = BoundedReadFile::kStream;
+  off_t at = S_ISREG(st.st_mode) ? ::lseek(fd, 0, SEEK_CUR) : -1;
+  if (at >= 0) length = st.st_size > at ? static_cast<uint64_t>(st.st_size - at) : 0;
+  return std::make_unique<PosixReadFile>(fd, st, length);
+}
+
+bool PosixHost::change_directory(const std::string& path) {
+  if (::chdir(path.c_str()) == 0) return true;
+  last_errno_ = errno;
+  return false;
+}
+
+std::string PosixHost::absolute_path(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char* cwd = ::getcwd(nullptr, 0);
+  if (!cwd) {
+    last_errno_ = errno;
+    return {};
+  }
+  std::string dir = cwd;
+  ::free(cwd);
+  if (dir.back() != '/') dir += '/';
+  return dir + path;
 }
 
 std::unique_ptr<WriteFile> PosixHost::open_write(const std::string& path, OpenMode mode,

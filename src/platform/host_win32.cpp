@@ -62,7 +62,8 @@ class Win32ReadFile : public BoundedReadFile {
     DWORD chunk = static_cast<DWORD>(std::min(size, kMaxChunk));
     if (!::ReadFile(h_, buf, chunk, &n, nullptr)) {
       err_ = ::GetLastError();
-      return ReadStatus::kError;
+      // A pipe whose writer is gone has ended.
+      return err_ == ERROR_BROKEN_PIPE ? ReadStatus::kEnd : ReadStatus::kError;
     }
     if (n == 0) return ReadStatus::kEnd;
     *got = n;
@@ -162,6 +163,64 @@ std::unique_ptr<ReadFile> Win32Host::open_read(const std::string& path) {
     return nullptr;
   }
   return std::make_unique<Win32ReadFile>(h, static_cast<ULONGLONG>(size.QuadPart));
+}
+
+std::unique_ptr<ReadFile> Win32Host::open_stdin() {
+  // A handle of its own: closing the reader leaves the standard handle open.
+  HANDLE process = ::GetCurrentProcess();
+  HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  if (in == nullptr || in == INVALID_HANDLE_VALUE) {
+    last_error_ = ERROR_INVALID_HANDLE;
+    return nullptr;
+  }
+  if (!::DuplicateHandle(process, in, process, &h, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    last_error_ = ::GetLastError();
+    return nullptr;
+  }
+  // A file is read from where it stands to its length at open, so that
+  // reading one the run appends to ends; a pipe or a console to its end.
+  ULONGLONG length = BoundedReadFile::kStream;
+  LARGE_INTEGER size, at, zero = {};
+  if (::GetFileType(h) == FILE_TYPE_DISK && ::GetFileSizeEx(h, &size) &&
+      ::SetFilePointerEx(h, zero, &at, FILE_CURRENT)) {
+    length = size.QuadPart > at.QuadPart ? static_cast<ULONGLONG>(size.QuadPart - at.QuadPart) : 0;
+  }
+  return std::make_unique<Win32ReadFile>(h, length);
+}
+
+bool Win32Host::change_directory(const std::string& path) {
+  if (::SetCurrentDirectoryA(path.c_str())) return true;
+  last_error_ = ::GetLastError();
+  return false;
+}
+
+std::string Win32Host::absolute_path(const std::string& path) {
+  DWORD size = ::GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  std::string full(size, '\0');
+  DWORD n = size ? ::GetFullPathNameA(path.c_str(), size, full.data(), nullptr) : 0;
+  if (n == 0 || n >= size) {
+    last_error_ = n == 0 ? ::GetLastError() : ERROR_FILENAME_EXCED_RANGE;
+    return {};
+  }
+  full.resize(n);
+  return full;
+}
+
+bool Win32Host::make_directories(const std::string& path, std::string* failed) {
+  // A trail byte 0x5C of a double-byte character is no separator, and the
+  // ':' of a drive ends no directory to make.
+  auto slash = [](char c) { return c == '\\' || c == '/'; };
+  std::vector<size_t> ends;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (slash(path[i])) {
+      if (i > 0 && !slash(path[i - 1])) ends.push_back(i);
+    } else if (i + 1 < path.size() && ::IsDBCSLeadByteEx(0, static_cast<BYTE>(path[i]))) {
+      ++i;
+    }
+  }
+  ends.push_back(path.size());
+  return make_directories_at(path, ends, failed);
 }
 
 std::unique_ptr<WriteFile> Win32Host::open_write(const std::string& path, OpenMode mode,

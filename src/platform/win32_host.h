@@ -21,6 +21,10 @@ class Win32Host : public Host {
   std::unique_ptr<WriteFile> open_write(const std::string& path, OpenMode mode,
                                         bool* exists = nullptr) override;
   std::vector<std::string> find_files(const std::string& pattern) override;
+  std::unique_ptr<ReadFile> open_stdin() override;
+  bool change_directory(const std::string& path) override;
+  std::string absolute_path(const std::string& path) override;
+  bool make_directories(const std::string& path, std::string* failed) override;
   bool directory_exists(const std::string& path) override;
   bool make_directory(const std::string& path) override;
   std::string find_name_any_case(const std::string& name) override;

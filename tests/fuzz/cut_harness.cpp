@@ -53,6 +53,8 @@ void read_command_line(std::string_view line, CutInput& input) {
     std::string_view word = line.substr(0, end);
     line.remove_prefix(std::min(end + 1, line.size()));
     if (word.empty() || read_run_word(word, input)) continue;
+    // The checks look at one directory: the run stays where it starts.
+    if (word.starts_with("--output-dir")) continue;
     bool is_file = word[0] != '-';
     if (input.args.size() == kMaxArgs || (is_file && file_args == kMaxFileArgs)) continue;
     file_args += is_file;
@@ -309,10 +311,12 @@ std::string check_fault(const CutInput& input, const CutOutcome& clean, const Cu
   return check_post_open_fault(clean, faulty);
 }
 
-// True when standard error names a file argument that matched nothing.
+// True when standard error names a file argument that matched nothing (a
+// second "-" among them), or a switch or option that is none of the tool's.
 bool names_unmatched_argument(const std::string& errors) {
-  for (const char* reason : {": No such file or directory\n", ": no file matches\n",
-                             ": Is a directory\n", ": File name too long\n"}) {
+  for (const char* reason :
+       {": No such file or directory\n", ": no file matches\n", ": Is a directory\n",
+        ": File name too long\n", ": standard input is read only once\n", "' (try --help)\n"}) {
     if (errors.find(reason) != std::string::npos) return true;
   }
   return false;

@@ -86,8 +86,8 @@ std::string with_work_dir(std::string arg, const std::string& work) {
 // ways, all of them dealt with here, so that the rows' expected bytes
 // hold for both builds:
 // - Switches: an argument that starts with '-' is passed with '/' in its
-//   place, the Windows switch character ('-' works there too); "--help"
-//   and "--version" stay as they are.
+//   place, the Windows switch character ('-' works there too); long
+//   options, "-" and every argument after "--" stay as they are.
 // - Wildcards: arguments reach the program unexpanded on both, and the
 //   program expands them. Windows yields the matches in the order of its
 //   directory search, not in byte order, so a row that depends on that
@@ -109,8 +109,23 @@ const char* wine_run() {
 }
 
 std::string windows_switches(std::string arg) {
-  if (!arg.empty() && arg[0] == '-' && !arg.starts_with("--")) arg[0] = '/';
+  if (arg.size() > 1 && arg[0] == '-' && !arg.starts_with("--")) arg[0] = '/';
   return arg;
+}
+
+// The shell words that give the binary its standard input: a redirection
+// after it, or a pipe before it.
+std::string stdin_redirect(const StdinInput& in, const fs::path& dir) {
+  switch (in.from) {
+    case StdinFrom::kFile:
+      return " <" + shell_quote((dir / "stdin").string());
+    case StdinFrom::kInputFile:
+      return " <" + shell_quote(in.data);
+    case StdinFrom::kPipe:
+    case StdinFrom::kInherited:
+      break;
+  }
+  return "";
 }
 
 std::string windows_path(const fs::path& path) {
@@ -161,6 +176,11 @@ bool windows_binary() {
 }
 
 RunResult run_in_memory(const std::vector<std::string>& args, const FileMap& inputs) {
+  return run_in_memory(args, inputs, {});
+}
+
+RunResult run_in_memory(const std::vector<std::string>& args, const FileMap& inputs,
+                        const StdinInput& in) {
   MemoryHost host;
   for (const auto& [path, data] : inputs) {
     if (!path.empty() && path.back() == '/') {
@@ -168,6 +188,12 @@ RunResult run_in_memory(const std::vector<std::string>& args, const FileMap& inp
     } else {
       host.files[path] = data;
     }
+  }
+  if (in.from == StdinFrom::kInputFile) {
+    host.stdin_data = host.files[in.data];
+    host.stdin_identity = host.identity_of(in.data);
+  } else {
+    host.stdin_data = in.data;
   }
   RunState st(host);
   std::vector<std::string> argv = {"vantelle"};
@@ -181,7 +207,7 @@ RunResult run_in_memory(const std::vector<std::string>& args, const FileMap& inp
 }
 
 RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs,
-                     const std::string& locale, const std::string& env) {
+                     const std::string& locale, const std::string& env, const StdinInput& in) {
   fs::path dir = fresh_dir();
   fs::path work = dir / "work";
   for (const auto& [path, data] : inputs) {
@@ -193,13 +219,20 @@ RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs
   }
   const char* wine = wine_run();
   std::string work_name = wine ? windows_path(work) : work.string();
-  std::string command = "cd " + shell_quote(work.string()) +
-                        " && LC_ALL=" + shell_quote(wine ? "ja_JP.UTF-8" : locale) + " " + env +
-                        " " + (wine ? wine : VANTELLE_BIN);
+  if (in.from == StdinFrom::kFile || in.from == StdinFrom::kPipe)
+    write_file(dir / "stdin", in.data);
+  std::string pipe =
+      in.from == StdinFrom::kPipe ? "cat " + shell_quote((dir / "stdin").string()) + " | " : "";
+  std::string command = "cd " + shell_quote(work.string()) + " && " + pipe +
+                        "LC_ALL=" + shell_quote(wine ? "ja_JP.UTF-8" : locale) + " " + env + " " +
+                        (wine ? wine : VANTELLE_BIN);
+  bool files_only = false;  // after "--" an argument is a file on both
   for (std::string arg : args) {
-    if (wine) arg = windows_switches(arg);
+    if (wine && !files_only) arg = windows_switches(arg);
+    files_only |= arg == "--";
     command += " " + shell_quote(with_work_dir(arg, work_name));
   }
+  command += stdin_redirect(in, dir);
   command += " >" + shell_quote((dir / "stdout").string()) + " 2>" +
              shell_quote((dir / "stderr").string()) + "; echo $? >" +
              shell_quote((dir / "status").string());
@@ -223,7 +256,9 @@ RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs
       for (size_t at; (at = text->find("\r\n")) != std::string::npos;) text->erase(at, 1);
     }
     swap_listing_separators(result.console);
-    if (result.files.count("LST.TXT")) swap_listing_separators(result.files["LST.TXT"]);
+    for (auto& [path, data] : result.files) {
+      if (path == "LST.TXT" || path.ends_with("/LST.TXT")) swap_listing_separators(data);
+    }
   }
   fs::remove_all(dir);
   return result;
@@ -264,6 +299,32 @@ std::string usage() {
       "           -d  作者別ディレクトリ出力にする(writer.lstファイルが必要)\n"
       "           -u  出力ファイルを UTF-8 にする\n"
       "           -i  目次ページ INDEX.HTM を作る\n");
+}
+
+std::string help() {
+  return usage() +
+         sjis(
+             "           -_  デバッグ情報を表示する\n"
+             "  long   : --library        -l と同じ\n"
+             "           --comment-cut    -c と同じ\n"
+             "           --writer-dirs    -d と同じ\n"
+             "           --utf8           -u と同じ\n"
+             "           --index          -i と同じ\n"
+             "           --reader         -r と同じ\n"
+             "           --debug          -_ と同じ\n"
+             "           --no-NAME        NAME をオフにする (--no-library など)\n"
+             "           --output-dir=DIR DIR に出力する (なければ作る)\n"
+             "           --quiet          出力ファイルごとの行を表示しない\n"
+             "           --help           この説明を表示する\n"
+             "           --version        バージョンを表示する\n"
+             "           --               これより後の引数はすべてファイル\n"
+             "           -                標準入力を読む\n"
+             "  status : 0    すべてのファイルを切り出した\n"
+             "           1    失敗したファイルか、見つからないファイルか、未定義のオプションがあった\n"
+             "           2    ファイルを一つも処理しなかった\n"
+             "           130  中断された (Ctrl-C など)\n"
+             "\n"
+             "  See vantelle(1).\n");
 }
 
 std::string page_top(const std::string& title) {

@@ -30,8 +30,20 @@ struct CutCase {
   std::string errors = {};  // the whole of standard error: none for a clean run
 };
 
-// Runs `args` on an in-memory host holding `inputs`.
+// Where a run's standard input comes from: left as the test's own, bytes
+// given through a file or a pipe, or a file among the run's inputs (whose
+// path `data` is then).
+enum class StdinFrom { kInherited, kFile, kPipe, kInputFile };
+struct StdinInput {
+  std::string data;
+  StdinFrom from = StdinFrom::kInherited;
+};
+
+// Runs `args` on an in-memory host holding `inputs`, and `in` on its
+// standard input.
 RunResult run_in_memory(const std::vector<std::string>& args, const FileMap& inputs);
+RunResult run_in_memory(const std::vector<std::string>& args, const FileMap& inputs,
+                        const StdinInput& in);
 
 // Stands for the absolute path of the binary's run directory, in arguments
 // and in the console text.
@@ -43,7 +55,8 @@ inline const std::string kWorkDir = "@WORK@";
 // see windows_binary().
 // `env` goes before the binary on its command line, as NAME=value words.
 RunResult run_binary(const std::vector<std::string>& args, const FileMap& inputs,
-                     const std::string& locale = "C", const std::string& env = "");
+                     const std::string& locale = "C", const std::string& env = "",
+                     const StdinInput& in = {});
 
 // Standard error with each reason dropped (what follows the last ": " of a
 // line: the Windows build's system texts differ there) and '\' as '/'.
@@ -81,6 +94,9 @@ std::string lst_line(const std::string& out_path, const std::string& name,
                      const std::string& title);
 // The usage text printed when no file was cut.
 std::string usage();
+// What --help prints after the banner: the usage text, then the long
+// options, the exit statuses and the manual page.
+std::string help();
 // The head of a library page titled `title`, up to where the header starts.
 std::string page_top(const std::string& title);
 // The footer of a library page.

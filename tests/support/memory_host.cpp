@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <utility>
 
 #include "text/ascii.h"
 
@@ -105,6 +106,35 @@ class InPlaceReadFile : public ReadFile {
   std::string identity_;
   size_t pos_ = 0;
   size_t released_ = 0;
+};
+
+// Standard input: a stream of the bytes it held, read to their end.
+class StdinReadFile : public ReadFile {
+ public:
+  StdinReadFile(MemoryHost& host, std::string data, std::string identity)
+      : host_(host), data_(std::move(data)), identity_(std::move(identity)) {}
+
+  ReadStatus read(char* buf, size_t size, size_t* got) override {
+    *got = 0;
+    if (host_.next_call_fails(HostCall::kRead, "-", true)) {
+      host_.nth_failed_offset = pos_;
+      return ReadStatus::kError;
+    }
+    if (pos_ >= data_.size()) return ReadStatus::kEnd;
+    size_t n = std::min(size, data_.size() - pos_);
+    std::copy_n(data_.data() + pos_, n, buf);
+    pos_ += n;
+    *got = n;
+    return ReadStatus::kData;
+  }
+  std::string error() const override { return "Input/output error"; }
+  std::string identity() const override { return identity_; }
+
+ private:
+  MemoryHost& host_;
+  std::string data_;
+  std::string identity_;
+  size_t pos_ = 0;
 };
 
 class MemoryWriteFile : public WriteFile {
@@ -213,8 +243,33 @@ bool MemoryHost::parent_is_file(const std::string& path) const {
   return slash != std::string::npos && files.count(path.substr(0, slash)) > 0;
 }
 
+std::string MemoryHost::key(std::string_view path) const {
+  std::string from_root =
+      path.starts_with('/') || cwd.empty() ? std::string(path) : cwd + "/" + std::string(path);
+  std::string k = normal_path(from_root);
+  if (k.starts_with('/')) k.erase(0, 1);
+  return k;
+}
+
+std::unique_ptr<ReadFile> MemoryHost::open_stdin() {
+  return std::make_unique<StdinReadFile>(*this, std::exchange(stdin_data, {}), stdin_identity);
+}
+
+bool MemoryHost::change_directory(const std::string& path) {
+  std::string k = key(path);
+  if (!k.empty() && dirs.count(k) == 0) {
+    return fail(files.count(k) ? "Not a directory" : "No such file or directory");
+  }
+  cwd = k;
+  return true;
+}
+
+std::string MemoryHost::absolute_path(const std::string& path) {
+  return "/" + key(path);
+}
+
 std::unique_ptr<ReadFile> MemoryHost::open_read(const std::string& given) {
-  std::string path = normal_path(given);
+  std::string path = key(given);
   auto it = files.find(path);
   if (it == files.end()) {
     fail(dirs.count(path) ? "Is a directory" : "No such file or directory");
@@ -239,7 +294,7 @@ std::unique_ptr<ReadFile> MemoryHost::open_read(const std::string& given) {
 std::unique_ptr<WriteFile> MemoryHost::open_write(const std::string& given, OpenMode mode,
                                                   bool* exists) {
   write_paths.insert(given);
-  std::string path = normal_path(given);
+  std::string path = key(given);
   if (mode == OpenMode::kCreateNew && (files.count(path) || dirs.count(path))) {
     if (exists) *exists = true;
     fail("File exists");
@@ -269,11 +324,18 @@ std::unique_ptr<WriteFile> MemoryHost::open_write(const std::string& given, Open
 }
 
 std::vector<std::string> MemoryHost::find_files(const std::string& pattern) {
-  if (!pattern.ends_with('/') && files.count(normal_path(pattern))) return {pattern};
+  if (!pattern.ends_with('/') && files.count(key(pattern))) return {pattern};
+  // The search runs over the paths from the root; a match is spelled as
+  // the pattern spells it.
+  size_t slashes = std::min(pattern.find_first_not_of('/'), pattern.size());
+  std::string lead = slashes == 0 && !cwd.empty() ? cwd + "/" : "";
+  std::string from_root = lead + pattern.substr(slashes);
   std::vector<std::string> found;
   for (const auto& [name, data] : files) {
     std::string spelled;
-    if (wildcard_match(pattern, name, &spelled)) found.push_back(spelled);
+    if (wildcard_match(from_root, name, &spelled)) {
+      found.push_back(pattern.substr(0, slashes) + spelled.substr(lead.size()));
+    }
   }
   std::sort(found.begin(), found.end());
   if (!found.empty()) return found;
@@ -281,7 +343,7 @@ std::vector<std::string> MemoryHost::find_files(const std::string& pattern) {
     last_error_.clear();
   } else if (has_long_component(pattern)) {
     fail("File name too long");
-  } else if (dirs.count(normal_path(pattern))) {
+  } else if (dirs.count(key(pattern))) {
     fail("Is a directory");
   } else {
     fail("No such file or directory");
@@ -291,7 +353,7 @@ std::vector<std::string> MemoryHost::find_files(const std::string& pattern) {
 
 bool MemoryHost::make_directory(const std::string& given) {
   mkdir_paths.insert(given);
-  std::string path = normal_path(given);
+  std::string path = key(given);
   if (path.empty()) return fail("File exists");  // the current directory
   if (files.count(path) || dirs.count(path)) return fail("File exists");
   if (!parent_exists(path)) return fail("No such file or directory");
@@ -317,20 +379,23 @@ void MemoryHost::error_write(std::initializer_list<Text> parts) {
 }
 
 std::string MemoryHost::find_name_any_case(const std::string& name) {
+  std::string prefix = cwd.empty() ? "" : cwd + "/";
   for (const auto& [path, data] : files) {
-    if (fold_equal(path, name)) return path;
+    if (!path.starts_with(prefix)) continue;
+    std::string_view here = std::string_view(path).substr(prefix.size());
+    if (fold_equal(here, name)) return std::string(here);
   }
   return {};
 }
 
 bool MemoryHost::directory_exists(const std::string& path) {
-  std::string key = normal_path(path);
-  // "" is where "." and "./" lead: the current directory.
-  return (key.empty() && !path.empty()) || dirs.count(key) > 0;
+  if (path.empty()) return false;
+  std::string k = key(path);
+  return k.empty() || dirs.count(k) > 0;  // "" is the root
 }
 
 std::vector<std::string> MemoryHost::directory_names(const std::string& given) {
-  std::string dir = normal_path(given);
+  std::string dir = key(given);
   std::vector<std::string> names;
   if (!dir.empty() && dirs.count(dir) == 0) return names;
   std::string prefix = dir.empty() ? "" : dir + "/";
@@ -343,7 +408,7 @@ std::vector<std::string> MemoryHost::directory_names(const std::string& given) {
 }
 
 bool MemoryHost::rename_file(const std::string& from, const std::string& to) {
-  std::string source = normal_path(from), target = normal_path(to);
+  std::string source = key(from), target = key(to);
   auto it = files.find(source);
   if (it == files.end() || !parent_exists(target)) return fail("No such file or directory");
   if (dirs.count(target)) return fail("Is a directory");
@@ -356,12 +421,12 @@ bool MemoryHost::rename_file(const std::string& from, const std::string& to) {
 }
 
 bool MemoryHost::remove_file(const std::string& path) {
-  return files.erase(normal_path(path)) > 0 || fail("No such file or directory");
+  return files.erase(key(path)) > 0 || fail("No such file or directory");
 }
 
 std::string MemoryHost::file_identity(const std::string& path) {
-  std::string key = normal_path(path);
-  return files.count(key) ? identity_of(key) : std::string();
+  std::string k = key(path);
+  return files.count(k) ? identity_of(k) : std::string();
 }
 
 std::string MemoryHost::identity_of(const std::string& path) {

@@ -26,6 +26,15 @@ class MemoryHost : public Host {
   std::string console;
   std::string errors;  // standard error
 
+  // The current directory: the path of its files from the root, "" for the
+  // root, where a host starts (so "a" and "/a" are one file until the run
+  // moves).
+  std::string cwd;
+  // What standard input holds: the first open_stdin takes it all, as a
+  // pipe would be read. Its identity is the file it stands for, or empty.
+  std::string stdin_data;
+  std::string stdin_identity;
+
   // The console is a terminal (log text shows its control bytes as "^X").
   bool terminal = false;
   // The console fails with this reason after it took this many bytes;
@@ -83,6 +92,9 @@ class MemoryHost : public Host {
   std::unique_ptr<WriteFile> open_write(const std::string& path, OpenMode mode,
                                         bool* exists = nullptr) override;
   std::vector<std::string> find_files(const std::string& pattern) override;
+  std::unique_ptr<ReadFile> open_stdin() override;
+  bool change_directory(const std::string& path) override;
+  std::string absolute_path(const std::string& path) override;
   bool directory_exists(const std::string& path) override;
   std::string file_identity(const std::string& path) override;
   std::vector<std::string> directory_names(const std::string& dir) override;
@@ -105,6 +117,9 @@ class MemoryHost : public Host {
   size_t calls(HostCall kind) const { return calls_[static_cast<int>(kind)]; }
   // The identity that a lookup of the file at `path` (in normal form) gives.
   std::string identity_of(const std::string& path);
+  // The path from the root of what `path` names from the current directory,
+  // in normal form: the key of `files` and `dirs`.
+  std::string key(std::string_view path) const;
 
  private:
   bool parent_exists(const std::string& path) const;
