@@ -80,9 +80,11 @@ std::vector<CutCase> Cases() {
   const std::string lib_b = page_top("10309151") + kB1 + "\r\n<hr>" +
                             join({"\r\n<blockquote>" + sjis("晴れ")}) + sjis("寒い<br>") +
                             join({sjis("風が強い<p>"), "</blockquote>"}) + kPageFooter;
+  // The undated post's body shares a line with its <blockquote><pre>: the
+  // page keeps that line after the rule.
   const std::string lib_junk = kPreamble + kPageFooter + page_top("10309151") + kC1 + "\r\n<hr>" +
-                               join({"\r\n</blockquote>"}) + kPageFooter + page_top("10309151") +
-                               "<hr>\r\n</body></html>\r\n<hr>";
+                               join({"\r\n" + kC2, "</blockquote>"}) + kPageFooter +
+                               page_top("10309151") + "<hr>\r\n</body></html>\r\n<hr>";
   cases.push_back({"LibraryMode",
                    {"-l", "board.log"},
                    {{"board.log", board_log("\r\n")}},

@@ -29,6 +29,8 @@ uint16_t switch_bit(char letter) {
       return OPT_UTF8;
     case 'I':
       return OPT_INDEX;
+    case 'R':
+      return OPT_READER;
     default:
       return 0;
   }
@@ -87,6 +89,8 @@ void report_unmatched(RunState& st, const std::string& arg) {
 int finish(RunState& st, bool any_processed, bool any_failed) {
   size_t replaced = st.post_files.replaced_files();
   if (replaced > 0) report(st.host, replaced_files(replaced));
+  size_t kept_once = st.totals.posts_kept_once;
+  if (kept_once > 0) report(st.host, posts_kept_once(kept_once));
   st.host.console_flush();
   int status = !any_processed ? 2 : any_failed ? 1 : 0;
   std::string console_error = st.host.console_error();

@@ -70,6 +70,18 @@ class LineReader {
   // many at a time (see Lines).
   Lines next_lines();
 
+  // Shows `visit(std::string_view line)` the logical lines after the last
+  // one taken, without taking them: up to the first line that begins with
+  // "<hr>" (either case), which it does not show, or the end of the file.
+  // More of the file is read as needed, and the window grows to hold them
+  // all, which may move it: a line taken before is then no longer valid.
+  // False when they could not all be shown, as they would need more than
+  // kAheadLimit bytes of memory (or more than there is).
+  template <typename Visit>
+  bool each_line_ahead(Visit&& visit);
+  // The most bytes a buffer may grow by to hold the lines ahead.
+  static constexpr size_t kAheadLimit = size_t{64} << 20;
+
   // True once a line ended at the end of the file (or at a read error).
   bool eof() const { return ended_; }
   // True when a read error (rather than the end of the file) ended it.
@@ -87,7 +99,19 @@ class LineReader {
   static constexpr size_t kRunSize = 1024 * 1024;
 
  private:
-  bool find_line_end(size_t from, size_t* stop, size_t* ending);
+  bool find_line_end(size_t from, size_t* stop, size_t* ending) {
+    return find_line_end_at(pos_, from, stop, ending);
+  }
+  bool find_line_end_at(size_t line, size_t from, size_t* stop, size_t* ending);
+  // Where a line ahead stands: `at` bytes after pos_, and whether the line
+  // before it ended at a CR at the window's end.
+  struct Ahead {
+    size_t at = 0;
+    bool after_cr = false;
+  };
+  enum class Peeked { kEnded, kLine, kLast };
+  Peeked peek_line(Ahead& ahead, std::string_view* line);
+  bool peek_lines(Ahead& ahead, std::string_view* line, Peeked* peeked);
   void skip_lf_after_cr();
   bool fill();
   bool fill_buffer();
@@ -110,6 +134,21 @@ class LineReader {
   bool failed_ = false;
   std::string error_;
 };
+
+template <typename Visit>
+bool LineReader::each_line_ahead(Visit&& visit) {
+  Ahead ahead;
+  ahead.after_cr = after_cr_;
+  std::string_view line;
+  Peeked peeked = Peeked::kEnded;
+  while (peek_lines(ahead, &line, &peeked)) {
+    if (peeked == Peeked::kEnded) return true;
+    if (line.size() >= 4 && line_detail::is_tag(line.data(), "<hr>")) return true;
+    visit(line);
+    if (peeked == Peeked::kLast) return true;
+  }
+  return false;
+}
 
 // The lines that end within the reader's window, found from bit masks of
 // the bytes that may end them (CR, LF and the '<' of "<br>") and of the
