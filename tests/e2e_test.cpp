@@ -147,7 +147,10 @@ void add_one_line_rows(std::vector<CutCase>& cases) {
 // Two posts, and the first once more with one byte more: the same file
 // name, but a post of its own.
 const std::string kSeen1 = join({h1("一", "森野"), h2("12月24日(木)15時30分41秒"), sjis("前")});
-const std::string kSeen2 = join({h1("二", "川端"), h2("12月25日(金)08時00分00秒"), sjis("本文")});
+// The second post's body is long enough to be written many lines at a time.
+const std::string kSeen2 =
+    join({h1("二", "川端"), h2("12月25日(金)08時00分00秒"), sjis("本文"),
+          sjis("二行目の本文は少し長めに書いておきます。"), sjis("三行目の本文もそのように。")});
 const std::string kSeen1b = join({h1("一", "森野"), h2("12月24日(木)15時30分41秒"), sjis("前。")});
 
 std::string seen_console(const std::vector<std::string>& logs, const std::string& dir = "",
@@ -206,7 +209,9 @@ void add_seen_twice_rows(std::vector<CutCase>& cases) {
                    {{"C2415304.HTM", page_top("C2415304") + h1("一", "森野") + "\r\n<hr>\r\n" +
                                          sjis("前<br>") + kPageFooter},
                     {"C2508000.HTM", page_top("C2508000") + h1("二", "川端") + "\r\n<hr>\r\n" +
-                                         sjis("本文<br><br>") + kPageFooter},
+                                         sjis("本文<br>二行目の本文は少し長めに書いておきます。<br>"
+                                  "三行目の本文もそのように。<br><br>") +
+                             kPageFooter},
                     {"JUNK.TXT", kPageFooter + kPageFooter},
                     {"LST.TXT", seen_listing("", ".HTM")}},
                    seen_console({"a.log", "a.log"}, "", ".HTM"),

@@ -323,7 +323,8 @@ TEST(LineReaderTest, ReadsOnlyTheLengthTheFileHadWhenOpened) {
 // The lines ahead of the reader up to a "<hr>" line, without taking them.
 std::vector<std::string> lines_ahead(LineReader& reader) {
   std::vector<std::string> lines;
-  EXPECT_TRUE(reader.each_line_ahead([&](std::string_view line) { lines.emplace_back(line); }));
+  EXPECT_TRUE(reader.each_line_ahead(
+      [&](std::string_view line, const char*) { lines.emplace_back(line); }));
   return lines;
 }
 
@@ -348,17 +349,24 @@ TEST(LineReaderTest, LinesAheadAreTheLinesReadNext) {
   std::vector<std::string> texts = {"a\r\n<hr>b\r\nc", "<HR>\r\nx\r\n<hR>y\r\n",
                                     "a\r<hr>",         "a<br><Hr><br>b",
                                     "a\r\nb\r\n<hr",   "<h\r\nr>\r\n<hr>z"};
+  // And all of them in one text, long enough to be taken as runs of
+  // lines, with "<hr>" lines between some.
+  std::string all;
   for (const LineCase& c : kLineCases) {
-    if (c.split_br) texts.push_back(c.data);
+    if (!c.split_br) continue;
+    texts.push_back(c.data);
+    all += c.data + (all.size() % 3 == 0 ? "\r\n<hr>\r\n" : "\n");
   }
+  texts.push_back(all);
   for (const std::string& text : texts) {
-    for (int kind = 0; kind < 5; ++kind) {
+    for (size_t kind = 0; kind < 6; ++kind) {
       MemoryHost host;
-      host.in_place_run = kind == 0 ? 0 : kind == 1 ? 1 : kind == 2 ? 2 : 5;
+      const size_t runs[] = {0, 1, 2, 5, 70};
+      host.in_place_run = kind < 5 ? runs[kind] : 0;
       host.files["in.log"] = text;
       for (size_t taken = 0;; ++taken) {
         std::unique_ptr<ReadFile> file =
-            kind == 4 ? std::make_unique<OneByteFile>(text) : host.open_read("in.log");
+            kind == 5 ? std::make_unique<OneByteFile>(text) : host.open_read("in.log");
         LineReader reader(*file, true);
         for (size_t i = 0; i < taken && !reader.eof(); ++i) reader.next_line();
         if (reader.eof()) break;
@@ -386,7 +394,7 @@ TEST(LineReaderTest, LinesAheadOfAPostLongerThanTheBuffer) {
     reader.next_line();
     std::vector<std::string> ahead;
     bool shown_all =
-        reader.each_line_ahead([&](std::string_view line) { ahead.emplace_back(line); });
+        reader.each_line_ahead([&](std::string_view line, const char*) { ahead.emplace_back(line); });
     std::vector<std::string> next = lines_read_next(reader);
     EXPECT_EQ(next.size(), static_cast<size_t>(std::count(body.begin(), body.end(), '\n')));
     EXPECT_EQ(shown_all, !limited);

@@ -72,7 +72,8 @@ bool post_digest(RunState& st, bool at_body_line, Digest128* digest) {
     st.in.line_copy.assign(st.in.line_buf);
     st.in.line_buf = st.in.line_copy;
     PostLines& lines = st.post.lines;
-    if (!st.in.reader->each_line_ahead([&lines](std::string_view line) { lines.add(line); })) {
+    auto add = [&lines](std::string_view line, const char* readable) { lines.add(line, readable); };
+    if (!st.in.reader->each_line_ahead(add)) {
       return false;
     }
   }

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "io/byte_scan.h"
 #include "platform/digest.h"
 
 namespace vantelle {
@@ -21,10 +23,26 @@ class PostLines {
   void start(std::string_view line);
   // The post's next line.
   void add(std::string_view line);
+  // The same, where the bytes after the line up to `readable` may be read:
+  // a short line is then copied in whole pieces, with no call.
+  VANTELLE_ALWAYS_INLINE void add(std::string_view line, const char* readable) {
+    size_t size = line.size();
+    if (scratch_ && size <= kShortLine && used_ + kShortLine + 1 <= kScratchSize &&
+        static_cast<size_t>(readable - line.data()) >= kShortLine) {
+      char* to = scratch_.get() + used_;
+      for (size_t i = 0; i < size; i += kPiece) std::memcpy(to + i, line.data() + i, kPiece);
+      to[size] = '\n';
+      used_ += size + 1;
+      return;
+    }
+    add(line);
+  }
   // The digest of the post's lines so far.
   Digest128 digest();
 
   static constexpr size_t kScratchSize = 64 * 1024;
+  static constexpr size_t kPiece = 32;
+  static constexpr size_t kShortLine = 8 * kPiece;  // copied in pieces, a few past its end
 
  private:
   void flush();

@@ -1,5 +1,6 @@
-// Pages for today's readers (-r): the title and writer in the page's title,
-// escaped; a link to the directory's index under -i; a link back to the
+// Library pages: which headers keep all of their text after the rule; and
+// pages for today's readers (-r): the title and writer in the page's title,
+// escaped, a link to the directory's index under -i, a link back to the
 // post listed before in the same directory.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,25 @@ std::string post(const std::string& title, const std::string& name, const std::s
 
 bool holds(const std::string& page, const std::string& text) {
   return page.find(text) != std::string::npos;
+}
+
+// A <pre> or <blockquote> tag between the writer's name and the "<p>" mark,
+// in any case, with or without attributes, keeps the date line on the page;
+// other tags do not.
+TEST(LibraryPages, BlockTagBeforeTheMarkKeepsAllOfTheHeader) {
+  const std::pair<const char*, bool> rows[] = {
+      {"<pre>", true},        {"<PRE>", true},         {"<Pre class=\"x\">", true},
+      {"<blockquote>", true}, {"<BLOCKQUOTE\tstyle=x>", true}, {"<pre\r\n>", true},
+      {"</pre>", false},      {"<prefix>", false},     {"<blockquoted>", false},
+      {"<b>", false},
+  };
+  for (auto [tag, kept] : rows) {
+    std::string log = join({sjis("<hr><b>題</b>　投稿者：<b>名</b>"),
+                            sjis("<font>投稿日：12月24日(木)15時30分45秒</font>") + tag + "x<p>",
+                            sjis("本文")});
+    RunResult r = run_in_memory({"-l", "a.log"}, {{"a.log", log}});
+    EXPECT_EQ(holds(r.files["C2415304.HTM"], sjis("<hr>\r\n<font>投稿日")), kept) << tag;
+  }
 }
 
 TEST(ReaderPages, TitleHoldsTheTitleAndWriterEscaped) {
