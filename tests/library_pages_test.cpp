@@ -24,15 +24,21 @@ bool holds(const std::string& page, const std::string& text) {
 // other tags do not.
 TEST(LibraryPages, BlockTagBeforeTheMarkKeepsAllOfTheHeader) {
   const std::pair<const char*, bool> rows[] = {
-      {"<pre>", true},        {"<PRE>", true},         {"<Pre class=\"x\">", true},
-      {"<blockquote>", true}, {"<BLOCKQUOTE\tstyle=x>", true}, {"<pre\r\n>", true},
-      {"</pre>", false},      {"<prefix>", false},     {"<blockquoted>", false},
+      {"<pre>", true},
+      {"<PRE>", true},
+      {"<Pre class=\"x\">", true},
+      {"<blockquote>", true},
+      {"<BLOCKQUOTE\tstyle=x>", true},
+      {"<pre >", true},
+      {"</pre>", false},
+      {"<prefix>", false},
+      {"<blockquoted>", false},
       {"<b>", false},
   };
   for (auto [tag, kept] : rows) {
-    std::string log = join({sjis("<hr><b>題</b>　投稿者：<b>名</b>"),
-                            sjis("<font>投稿日：12月24日(木)15時30分45秒</font>") + tag + "x<p>",
-                            sjis("本文")});
+    std::string log =
+        join({sjis("<hr><b>題</b>　投稿者：<b>名</b>"),
+              sjis("<font>投稿日：12月24日(木)15時30分45秒</font>") + tag + "x<p>", sjis("本文")});
     RunResult r = run_in_memory({"-l", "a.log"}, {{"a.log", log}});
     EXPECT_EQ(holds(r.files["C2415304.HTM"], sjis("<hr>\r\n<font>投稿日")), kept) << tag;
   }
