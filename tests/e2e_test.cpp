@@ -210,8 +210,8 @@ void add_seen_twice_rows(std::vector<CutCase>& cases) {
                                          sjis("前<br>") + kPageFooter},
                     {"C2508000.HTM", page_top("C2508000") + h1("二", "川端") + "\r\n<hr>\r\n" +
                                          sjis("本文<br>二行目の本文は少し長めに書いておきます。<br>"
-                                  "三行目の本文もそのように。<br><br>") +
-                             kPageFooter},
+                                              "三行目の本文もそのように。<br><br>") +
+                                         kPageFooter},
                     {"JUNK.TXT", kPageFooter + kPageFooter},
                     {"LST.TXT", seen_listing("", ".HTM")}},
                    seen_console({"a.log", "a.log"}, "", ".HTM"),

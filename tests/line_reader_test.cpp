@@ -393,8 +393,8 @@ TEST(LineReaderTest, LinesAheadOfAPostLongerThanTheBuffer) {
     if (limited) reader.set_line_limit(kBlock);
     reader.next_line();
     std::vector<std::string> ahead;
-    bool shown_all =
-        reader.each_line_ahead([&](std::string_view line, const char*) { ahead.emplace_back(line); });
+    bool shown_all = reader.each_line_ahead(
+        [&](std::string_view line, const char*) { ahead.emplace_back(line); });
     std::vector<std::string> next = lines_read_next(reader);
     EXPECT_EQ(next.size(), static_cast<size_t>(std::count(body.begin(), body.end(), '\n')));
     EXPECT_EQ(shown_all, !limited);
