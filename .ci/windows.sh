@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh
 
-need_packages cmake make g++ googletest libgtest-dev locales bsdutils \
+# libxxhash-dev: its header is all of XXH3, compiled into the Windows build too.
+need_packages cmake make g++ googletest libgtest-dev libxxhash-dev locales bsdutils \
   g++-mingw-w64-x86-64-posix wine wine64
 
 jobs="$(nproc)"

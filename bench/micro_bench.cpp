@@ -174,9 +174,12 @@ void BM_CutLog(benchmark::State& state) {
   gen.append_trailer(log);
   NullHost host;
   host.files["board.log"] = log;
-  RunState st(host);
-  st.in.in_path = "board.log";
-  for (auto _ : state) benchmark::DoNotOptimize(cut_log_file(st));
+  // A run of its own each time: a run cuts a post it has seen once only.
+  for (auto _ : state) {
+    RunState st(host);
+    st.in.in_path = "board.log";
+    benchmark::DoNotOptimize(cut_log_file(st));
+  }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
 }
 BENCHMARK(BM_CutLog)->Arg(600)->Arg(500000);

@@ -87,6 +87,7 @@ TEST(LocaleConsole, Utf8TerminalGetsUtf8Text) {
             "           -d  作者別ディレクトリ出力にする(writer.lstファイルが必要)\n"
             "           -u  出力ファイルを UTF-8 にする\n"
             "           -i  目次ページ INDEX.HTM を作る\n"
+            "           -r  今のブラウザで読みやすいページにする\n"
             "\n\nこのプログラムには隠しオプションはありません\n\n\n");
   EXPECT_EQ(usage.status, 2);
 

@@ -375,7 +375,8 @@ TEST(Appends, ListingAndJunkAreWrittenInWholeLines) {
     log += junk_line;
     log += sjis("<hr><b>") + title + sjis("</b>　投稿者：<b>森野</b>\r\n<font>投稿日：12月") +
            std::to_string(10 + i / 100) + sjis("日(木)15時") + std::to_string(10 + i % 50) +
-           sjis("分") + std::to_string(10 + i % 2 * 20) + sjis("秒</font><p>\r\n本文\r\n<hr>\r\n");
+           sjis("分") + std::to_string(10 + i % 2 * 20) + sjis("秒</font><p>\r\n本文") +
+           std::to_string(i) + "\r\n<hr>\r\n";
   }
   FaultyRun run(log);
   run.host.record_writes = true;

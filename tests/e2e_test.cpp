@@ -53,8 +53,176 @@ std::string h2(const std::string& date) {
   return sjis("<font>投稿日：" + date + "</font><p>");
 }
 
+// The head of a -r page, up to where the header starts.
+std::string reader_top(const std::string& title, const std::string& links = "") {
+  return "<!DOCTYPE html>\r\n<html lang=\"ja\">\r\n<head>\r\n<meta charset=\"Shift_JIS\">\r\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n<title>" +
+         title +
+         "</title>\r\n<style>\r\n"
+         "body{max-width:42em;margin:1em auto;padding:0 1em;background:#fff;color:#222;"
+         "line-height:1.7;overflow-wrap:anywhere}\r\n"
+         "font{color:inherit}\r\na{color:#05a}\r\npre{white-space:pre-wrap}\r\nnav{font-size:90%}\r\n"
+         "</style>\r\n</head>\r\n<body>\r\n" +
+         (links.empty() ? "" : "<nav>" + links + "</nav>\r\n");
+}
+
+// Library pages keep a one-line post: its date, "<blockquote><pre>", the
+// body and "</pre><p>" on one line. The post after it is laid out as ever.
+void add_one_line_rows(std::vector<CutCase>& cases) {
+  const std::string l1 = h1("一行", "短文");
+  const std::string l2 =
+      sjis("<font>投稿日：12月24日(木)15時30分45秒</font><blockquote><pre>メリー</pre><p>");
+  const std::string m1 = h1("二行", "短文"), m2 = h2("12月25日(金)10時00分00秒");
+  const std::string log =
+      join({l1, l2, "</blockquote>", m1, m2, "<blockquote><pre>", sjis("本文"), "</pre>"});
+  auto listed = [](const std::string& ext) {
+    return lst_line("C2415304" + ext, sjis("短文"), sjis("一行")) +
+           lst_line("C2510000" + ext, sjis("短文"), sjis("二行"));
+  };
+  auto console = [](const std::string& ext) {
+    return banner() + file_header("a.log") + listing("C2415304" + ext, sjis("短文"), sjis("一行")) +
+           listing("C2510000" + ext, sjis("短文"), sjis("二行"));
+  };
+  cases.push_back(
+      {"OneLinePostTextMode",
+       {"a.log"},
+       {{"a.log", log}},
+       {{"C2415304.TXT", join({l1, l2, "</blockquote>"})},
+        {"C2510000.TXT", join({m1, m2, "<blockquote><pre>", sjis("本文"), "</pre>", ""})},
+        {"JUNK.TXT", ""},
+        {"LST.TXT", listed(".TXT")}},
+       console(".TXT"),
+       0});
+  const std::string one_rest = "<hr>" + join({"", l2, "</blockquote>"}) + kPageFooter;
+  const std::string two_rest =
+      "<hr>" + join({"", "<blockquote><pre>", sjis("本文"), "</pre>", ""}) + kPageFooter;
+  for (const char* flags : {"-l", "-lc"}) {
+    cases.push_back({std::string("OneLinePost") + (flags[2] ? "LibraryCommentCut" : "Library"),
+                     {flags, "a.log"},
+                     {{"a.log", log}},
+                     {{"C2415304.HTM", page_top("C2415304") + l1 + "\r\n" + one_rest},
+                      {"C2510000.HTM", page_top("C2510000") + m1 + "\r\n" + two_rest},
+                      {"JUNK.TXT", kPageFooter},
+                      {"LST.TXT", listed(".HTM")}},
+                     console(".HTM"),
+                     0});
+  }
+  // A -r page shows all of the header after the name, the date line too,
+  // and links back to the post listed before it in its directory.
+  const std::string back = sjis("<a rel=\"prev\" href=\"C2415304.HTM\">前の投稿</a>");
+  cases.push_back(
+      {"OneLinePostReader",
+       {"-r", "a.log"},
+       {{"a.log", log}},
+       {{"C2415304.HTM", reader_top(sjis("一行 - 短文")) + l1 + "\r\n" + one_rest},
+        {"C2510000.HTM", reader_top(sjis("二行 - 短文"), back) + m1 + "\r\n<hr>" +
+                             join({"", m2, "<blockquote><pre>", sjis("本文"), "</pre>", ""}) +
+                             kPageFooter},
+        {"JUNK.TXT", kPageFooter},
+        {"LST.TXT", listed(".HTM")}},
+       console(".HTM"),
+       0});
+
+  // Only a "<p>" after the header's "<p>" mark switches the body to CR LF
+  // line ends, whatever the page shows before it: without "pre" in the
+  // header the body lines end in "<br>", on -l and -r pages alike.
+  const std::string q2 = sjis("<font>投稿日：12月24日(木)15時30分45秒</font><blockquote>一行目<p>");
+  const std::string quote = join({l1, q2, sjis("二行目"), "</blockquote>"});
+  const std::string quote_rest = "<hr>\r\n" + q2 + "\r\n" + sjis("二行目<br></blockquote><br><br>");
+  for (const char* flag : {"-l", "-r"}) {
+    bool reader = flag[1] == 'r';
+    cases.push_back(
+        {std::string("OneLineQuoteKeepsBrLineEnds") + (reader ? "Reader" : "Library"),
+         {flag, "a.log"},
+         {{"a.log", quote}},
+         {{"C2415304.HTM", (reader ? reader_top(sjis("一行 - 短文")) : page_top("C2415304")) + l1 +
+                               "\r\n" + quote_rest + kPageFooter},
+          {"JUNK.TXT", kPageFooter},
+          {"LST.TXT", lst_line("C2415304.HTM", sjis("短文"), sjis("一行"))}},
+         banner() + file_header("a.log") + listing("C2415304.HTM", sjis("短文"), sjis("一行")),
+         0});
+  }
+}
+
+// Two posts, and the first once more with one byte more: the same file
+// name, but a post of its own.
+const std::string kSeen1 = join({h1("一", "森野"), h2("12月24日(木)15時30分41秒"), sjis("前")});
+// The second post's body is long enough to be written many lines at a time.
+const std::string kSeen2 =
+    join({h1("二", "川端"), h2("12月25日(金)08時00分00秒"), sjis("本文"),
+          sjis("二行目の本文は少し長めに書いておきます。"), sjis("三行目の本文もそのように。")});
+const std::string kSeen1b = join({h1("一", "森野"), h2("12月24日(木)15時30分41秒"), sjis("前。")});
+
+std::string seen_console(const std::vector<std::string>& logs, const std::string& dir = "",
+                         const std::string& ext = ".TXT") {
+  std::string text = banner() + file_header(logs[0]) +
+                     listing(dir + "C2415304" + ext, sjis("森野"), sjis("一")) +
+                     listing("C2508000" + ext, sjis("川端"), sjis("二"));
+  for (size_t i = 1; i < logs.size(); ++i) text += file_header(logs[i]);
+  return text;
+}
+std::string seen_listing(const std::string& dir = "", const std::string& ext = ".TXT") {
+  return lst_line(dir + "C2415304" + ext, sjis("森野"), sjis("一")) +
+         lst_line("C2508000" + ext, sjis("川端"), sjis("二"));
+}
+
+// A post whose lines are those of a post the run cut already is passed
+// over: no file text, no listing line, nothing in JUNK.TXT, and standard
+// error counts them once at the end. The run still succeeds.
+void add_seen_twice_rows(std::vector<CutCase>& cases) {
+  cases.push_back(
+      {"SeenTwiceInOneLog",
+       {"a.log"},
+       {{"a.log", kSeen1 + kSeen2 + kSeen1 + kSeen1b}},
+       {{"C2415304.TXT", kSeen1 + kSeen1b + "\r\n"},
+        {"C2508000.TXT", kSeen2},
+        {"JUNK.TXT", ""},
+        {"LST.TXT", seen_listing() + lst_line("C2415304.TXT", sjis("森野"), sjis("一"))}},
+       seen_console({"a.log"}) + listing("C2415304.TXT", sjis("森野"), sjis("一")),
+       0,
+       "vantelle: 1 post seen twice was kept once\n"});
+  cases.push_back({"SeenTwiceAcrossLogs",
+                   {"a.log", "a.log"},
+                   {{"a.log", kSeen1 + kSeen2}},
+                   {{"C2415304.TXT", kSeen1},
+                    {"C2508000.TXT", kSeen2 + "\r\n"},
+                    {"JUNK.TXT", ""},
+                    {"LST.TXT", seen_listing()}},
+                   seen_console({"a.log", "a.log"}),
+                   0,
+                   "vantelle: 2 posts seen twice were kept once\n"});
+  cases.push_back({"SeenTwiceWithWriterDirectories",
+                   {"-d", "a.log", "a.log"},
+                   {{"WRITER.LST", sjis("mori:森野\r\n")}, {"a.log", kSeen1 + kSeen2}},
+                   {{"mori/C2415304.TXT", kSeen1},
+                    {"C2508000.TXT", kSeen2 + "\r\n"},
+                    {"JUNK.TXT", ""},
+                    {"LST.TXT", seen_listing("mori/")}},
+                   seen_console({"a.log", "a.log"}, "mori/"),
+                   0,
+                   "vantelle: 2 posts seen twice were kept once\n"});
+  // Each file's first "<hr>" ends no post of its own: its footer goes to
+  // JUNK.TXT as ever, but a post passed over gets none.
+  cases.push_back({"SeenTwiceLibrary",
+                   {"-l", "a.log", "a.log"},
+                   {{"a.log", kSeen1 + kSeen2}},
+                   {{"C2415304.HTM", page_top("C2415304") + h1("一", "森野") + "\r\n<hr>\r\n" +
+                                         sjis("前<br>") + kPageFooter},
+                    {"C2508000.HTM", page_top("C2508000") + h1("二", "川端") + "\r\n<hr>\r\n" +
+                                         sjis("本文<br>二行目の本文は少し長めに書いておきます。<br>"
+                                              "三行目の本文もそのように。<br><br>") +
+                                         kPageFooter},
+                    {"JUNK.TXT", kPageFooter + kPageFooter},
+                    {"LST.TXT", seen_listing("", ".HTM")}},
+                   seen_console({"a.log", "a.log"}, "", ".HTM"),
+                   0,
+                   "vantelle: 2 posts seen twice were kept once\n"});
+}
+
 std::vector<CutCase> Cases() {
   std::vector<CutCase> cases;
+  add_one_line_rows(cases);
+  add_seen_twice_rows(cases);
 
   // Logs saved on today's servers end their lines in LF alone; both cut
   // the same.
@@ -80,9 +248,11 @@ std::vector<CutCase> Cases() {
   const std::string lib_b = page_top("10309151") + kB1 + "\r\n<hr>" +
                             join({"\r\n<blockquote>" + sjis("晴れ")}) + sjis("寒い<br>") +
                             join({sjis("風が強い<p>"), "</blockquote>"}) + kPageFooter;
+  // The undated post's body shares a line with its <blockquote><pre>: the
+  // page keeps that line after the rule.
   const std::string lib_junk = kPreamble + kPageFooter + page_top("10309151") + kC1 + "\r\n<hr>" +
-                               join({"\r\n</blockquote>"}) + kPageFooter + page_top("10309151") +
-                               "<hr>\r\n</body></html>\r\n<hr>";
+                               join({"\r\n" + kC2, "</blockquote>"}) + kPageFooter +
+                               page_top("10309151") + "<hr>\r\n</body></html>\r\n<hr>";
   cases.push_back({"LibraryMode",
                    {"-l", "board.log"},
                    {{"board.log", board_log("\r\n")}},
@@ -581,6 +751,19 @@ std::vector<CutCase> ReencodedCases() {
         {"LST.TXT", lst_line("C2415304.TXT", sjis("森野"), title)}},
        banner() + file_header("a.log (UTF-8)") + listing("C2415304.TXT", sjis("森野"), title),
        0});
+
+  // A UTF-8 copy of a Shift-JIS log holds the same posts, read as CP932.
+  std::string log = kSeen1 + kSeen2;
+  cases.push_back({"SeenTwiceShiftJisAndUtf8",
+                   {"a.log", "b.log"},
+                   {{"a.log", log}, {"b.log", *recode(log, "CP932", "UTF-8")}},
+                   {{"C2415304.TXT", kSeen1},
+                    {"C2508000.TXT", kSeen2 + "\r\n"},
+                    {"JUNK.TXT", ""},
+                    {"LST.TXT", seen_listing()}},
+                   seen_console({"a.log", "b.log (UTF-8)"}),
+                   0,
+                   "vantelle: 2 posts seen twice were kept once\n"});
   return cases;
 }
 
@@ -604,6 +787,7 @@ std::vector<CutCase> Utf8OutputCases() {
       if (!convertible) break;
       bytes = *text;
       replace_all(bytes, "<html><head><title>", "<html><head><meta charset=\"UTF-8\"><title>");
+      replace_all(bytes, "<meta charset=\"Shift_JIS\">", "<meta charset=\"UTF-8\">");
     }
     if (convertible) cases.push_back(row);
   }

@@ -319,5 +319,90 @@ TEST(LineReaderTest, ReadsOnlyTheLengthTheFileHadWhenOpened) {
   }
 }
 
+// The lines ahead of the reader up to a "<hr>" line, without taking them.
+std::vector<std::string> lines_ahead(LineReader& reader) {
+  std::vector<std::string> lines;
+  EXPECT_TRUE(reader.each_line_ahead(
+      [&](std::string_view line, const char*) { lines.emplace_back(line); }));
+  return lines;
+}
+
+// The lines that next_line gives up to a "<hr>" line (or the end).
+std::vector<std::string> lines_read_next(LineReader& reader) {
+  std::vector<std::string> lines;
+  while (!reader.eof()) {
+    std::string line(reader.next_line());
+    if (line.size() >= 4 && line[0] == '<' && (line[1] | 0x20) == 'h' && (line[2] | 0x20) == 'r' &&
+        line[3] == '>') {
+      break;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// After every line of every case, the lines ahead are the lines that
+// next_line gives next, and looking takes none of them: read in place in
+// runs of every size, one byte a read, or in one block.
+TEST(LineReaderTest, LinesAheadAreTheLinesReadNext) {
+  std::vector<std::string> texts = {"a\r\n<hr>b\r\nc", "<HR>\r\nx\r\n<hR>y\r\n",
+                                    "a\r<hr>",         "a<br><Hr><br>b",
+                                    "a\r\nb\r\n<hr",   "<h\r\nr>\r\n<hr>z"};
+  // And all of them in one text, long enough to be taken as runs of
+  // lines, with "<hr>" lines between some.
+  std::string all;
+  for (const LineCase& c : kLineCases) {
+    if (!c.split_br) continue;
+    texts.push_back(c.data);
+    all += c.data + (all.size() % 3 == 0 ? "\r\n<hr>\r\n" : "\n");
+  }
+  texts.push_back(all);
+  for (const std::string& text : texts) {
+    for (size_t kind = 0; kind < 6; ++kind) {
+      MemoryHost host;
+      const size_t runs[] = {0, 1, 2, 5, 70};
+      host.in_place_run = kind < 5 ? runs[kind] : 0;
+      host.files["in.log"] = text;
+      for (size_t taken = 0;; ++taken) {
+        std::unique_ptr<ReadFile> file =
+            kind == 5 ? std::make_unique<OneByteFile>(text) : host.open_read("in.log");
+        LineReader reader(*file, true);
+        for (size_t i = 0; i < taken && !reader.eof(); ++i) reader.next_line();
+        if (reader.eof()) break;
+        std::vector<std::string> ahead = lines_ahead(reader);
+        EXPECT_EQ(shown(ahead), shown(lines_read_next(reader)))
+            << "kind " << kind << " after " << taken << " lines of " << shown({text});
+      }
+    }
+  }
+}
+
+// The window grows to hold a post longer than the buffer; a post that
+// would take more than the reader may grow is not shown, and the lines
+// are read as ever.
+TEST(LineReaderTest, LinesAheadOfAPostLongerThanTheBuffer) {
+  std::string body;
+  for (size_t i = 0; body.size() < 3 * kBlock; ++i) body += std::string(i % 97, 'b') + "\r\n";
+  const std::string text = "<hr>\r\n" + body + "<hr>\r\nz";
+  for (bool limited : {false, true}) {
+    MemoryHost host;
+    host.files["in.log"] = text;
+    std::unique_ptr<ReadFile> file = host.open_read("in.log");
+    LineReader reader(*file, true);
+    if (limited) reader.set_line_limit(kBlock);
+    reader.next_line();
+    std::vector<std::string> ahead;
+    bool shown_all = reader.each_line_ahead(
+        [&](std::string_view line, const char*) { ahead.emplace_back(line); });
+    std::vector<std::string> next = lines_read_next(reader);
+    EXPECT_EQ(next.size(), static_cast<size_t>(std::count(body.begin(), body.end(), '\n')));
+    EXPECT_EQ(shown_all, !limited);
+    if (!limited) {
+      EXPECT_TRUE(ahead == next);
+    }
+    EXPECT_EQ(reader.next_line(), "z");
+  }
+}
+
 }  // namespace
 }  // namespace vantelle

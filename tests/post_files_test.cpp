@@ -87,8 +87,10 @@ TEST(UnstableIdentities, TwoPostsOfOneNameKeepBoth) {
 
 // Where identities cannot tell the input from the post file that replaces
 // it, the read that then ends short of the input's length is a read error.
+// (The post's own lines are read before its file is made: the text that is
+// cut short lies after it.)
 TEST(UnstableIdentities, InputCutShortWhileReadIsAReadError) {
-  const std::string earlier = kPost1 + std::string(300000, 'x') + "\r\n";
+  const std::string earlier = kPost1 + "<hr>\r\n" + std::string(300000, 'x') + "\r\n";
   MemoryHost host;
   host.unstable_identities = true;
   host.files["C2415304.TXT"] = earlier;

@@ -67,9 +67,10 @@ TEST(Wildcards, ArgumentOfThousandsOfComponentsMatchesNothingAndTheRunGoesOn) {
   for (int i = 0; i < 2400; ++i) deep += "*/";
   deep += "x";
   RunResult r = run_binary({"a.log", deep, "b.log"}, {{"a.log", kLog}, {"b.log", kPost2}});
-  EXPECT_EQ(r.console, banner() + file_header("a.log") + listing1() + listing2() +
-                           file_header("b.log") + listing2());
-  EXPECT_EQ(r.files["C2508000.TXT"], kPost2 + "\r\n" + kPost2 + "\r\n");
+  // b.log's post is one that a.log held: it is kept once.
+  EXPECT_EQ(r.console,
+            banner() + file_header("a.log") + listing1() + listing2() + file_header("b.log"));
+  EXPECT_EQ(r.files["C2508000.TXT"], kPost2 + "\r\n");
 }
 
 }  // namespace

@@ -34,14 +34,14 @@ class BodyVisit {
 
 bool body_lines_writable(const RunState& st) {
   return st.options.block_bodies && st.post.post_buf.empty() && !(st.opt_flags & OPT_COMMENT_CUT) &&
-         (!(st.opt_flags & OPT_LIBRARY) || st.post.pre_flag);
+         (!(st.opt_flags & OPT_PAGES) || st.post.pre_flag);
 }
 
 size_t write_body_lines(RunState& st, LineReader& reader) {
   OutStream* out = st.out.out_file ? st.out.out_file.get() : st.out.junk_file.get();
   if (!out) return 0;
   ConvertRules rules;
-  rules.decode_entities = !(st.opt_flags & OPT_LIBRARY);
+  rules.decode_entities = !(st.opt_flags & OPT_PAGES);
   LineRun lines = reader.next_lines();
   OutRoom room(out, kChunk);
   MarkupWriter writer(room, rules, lines.readable_end());

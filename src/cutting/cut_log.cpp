@@ -46,10 +46,10 @@ bool header_has_lines(const RunState& st) {
   return st.post.post_buf.find('\r') != kNone;
 }
 
-void write_header(RunState& st) {
+void write_header(RunState& st, const PostHeader& parsed) {
   std::string_view header = st.post.post_buf;
-  if (st.opt_flags & OPT_LIBRARY) {
-    write_page_header(st);
+  if (st.opt_flags & OPT_PAGES) {
+    write_page_header(st, parsed);
     return;
   }
   // A text file gets the header with one more line end after its last '>'.
@@ -61,30 +61,75 @@ void write_header(RunState& st) {
   write_text(st, header, WriteMode::CRLF, CONVERT);
 }
 
+// The digest of the lines of the post whose header is complete: those
+// seen so far and, when `at_body_line` (the header ended at the current
+// line, not at the end of the post), the lines ahead up to the next post.
+// False when the lines ahead could not all be seen.
+bool post_digest(RunState& st, bool at_body_line, Digest128* digest) {
+  if (at_body_line) {
+    if (!st.in.reader) return false;
+    // Looking ahead may move the reader's bytes, the current line's too.
+    st.in.line_copy.assign(st.in.line_buf);
+    st.in.line_buf = st.in.line_copy;
+    PostLines& lines = st.post.lines;
+    auto add = [&lines](std::string_view line, const char* readable) { lines.add(line, readable); };
+    if (!st.in.reader->each_line_ahead(add)) {
+      return false;
+    }
+  }
+  *digest = st.post.lines.digest();
+  return true;
+}
+
+// The post file just listed is now the last of its directory.
+void note_listed(RunState& st) {
+  const std::string& path = st.post.out_path;
+  size_t name = path.size();
+  while (name > 0 && !st.host.is_separator(path[name - 1])) --name;
+  std::string& last = st.totals.last_post_in_dir[path.substr(0, name)];
+  st.post.previous_post.swap(last);
+  last = path;
+}
+
+// The post is one the run cut before: nothing of it is written, up to the
+// next post. It was found all the same.
+void pass_over_post(RunState& st) {
+  st.post.seen_before = true;
+  ++st.totals.posts_kept_once;
+  ++st.in.posts_named;
+  st.post.post_buf.clear();
+}
+
 // The header is complete: read it, name, create and list the post file,
-// write the header. The header is the post's own text: a separator line
-// that completes it does not send it to JUNK.TXT.
-void complete_header(RunState& st) {
+// write the header; or pass over a post that the run cut before. The
+// header is the post's own text: a separator line that completes it does
+// not send it to JUNK.TXT.
+void complete_header(RunState& st, bool at_body_line) {
   PostHeader header =
       parse_post_header(st.post.post_buf, [&st](char c) { return st.host.is_separator(c); });
+  Digest128 digest;
+  bool known = header.names_file && post_digest(st, at_body_line, &digest);
+  if (known && st.seen_posts.contains(digest)) return pass_over_post(st);
   st.post.body_ptr = header.body_ptr;
   st.post.comment_ptr = header.comment_ptr;
   st.post.pre_flag = header.pre_flag;
   if (!header.names_file) {
     drop_post_file(st.out);
   } else if (open_post_file(st, header)) {
+    if (known) st.seen_posts.insert(digest);
     list_post_file(st, header);
+    note_listed(st);
   } else {
     st.in.file_ok = false;
   }
   if (st.opt_flags & OPT_DEBUG) print_header_debug(st.host, header);
-  st.out.comment_cut.outside_line([&] { write_header(st); });
+  st.out.comment_cut.outside_line([&] { write_header(st, header); });
   st.post.post_buf.clear();
 }
 
 // Ends the current post: the page footer, then its files are closed.
 void end_post(RunState& st) {
-  if (st.opt_flags & OPT_LIBRARY) write_page_footer(st);
+  if (st.opt_flags & OPT_PAGES) write_page_footer(st);
   close_stream(st, st.out.out_file, kOutFile);
   close_stream(st, st.out.comment_cut.hold_file, kOutFile);
 }
@@ -166,26 +211,32 @@ void handle_line(RunState& st) {
 
   if (fold_starts_with(st.in.line_buf, "<hr>")) {
     // A header cut short by the next post is still written, not dropped.
-    if (header_has_lines(st)) complete_header(st);
-    end_post(st);
+    if (header_has_lines(st)) complete_header(st, false);
+    // A post passed over has nothing open, and gets no footer either.
+    if (!st.post.seen_before) end_post(st);
+    st.post.seen_before = false;
     st.post.post_buf.assign(st.in.line_buf);
+    st.post.lines.start(st.in.line_buf);
     return;
   }
+  if (st.post.seen_before) return;
 
   if (!st.post.post_buf.empty()) {
+    st.post.lines.add(st.in.line_buf);
     if (is_header_line(st.in.line_buf)) {
       st.post.post_buf += "\r\n";
       st.post.post_buf += st.in.line_buf;
       return;
     }
     if (st.in.line_buf.empty()) return;
-    complete_header(st);
+    complete_header(st, true);
+    if (st.post.seen_before) return;
   }
 
   // A separator line opens or closes a diversion only once its post's header
   // is written: while a header is collected no post file is open.
   if (st.out.comment_cut.separator_line()) st.out.comment_cut.toggle(st.out.out_file);
-  bool br = !st.post.pre_flag && (st.opt_flags & OPT_LIBRARY);
+  bool br = !st.post.pre_flag && (st.opt_flags & OPT_PAGES);
   write_text(st, st.in.line_buf, br ? WriteMode::BR : WriteMode::CRLF, CONVERT);
 }
 
@@ -194,8 +245,9 @@ void end_of_input(RunState& st) {
   // last line is done with, so the separator test no longer applies to it.
   st.in.line_buf = {};
   st.out.comment_cut.start_line(false, st.in.line_buf);
-  if (header_has_lines(st)) complete_header(st);
+  if (header_has_lines(st)) complete_header(st, false);
   st.post.post_buf.clear();
+  st.post.seen_before = false;
   if (st.out.out_file || st.out.comment_cut.hold_file) end_post(st);
 }
 
@@ -209,7 +261,7 @@ bool cut_lines(RunState& st, LineReader& reader) {
     while (!reader.eof() && st.host.interrupt_signal() == 0) {
       // Body lines many at a time; the rest, and a line that may run past
       // the bytes in memory, one by one.
-      if (body_lines_writable(st)) write_body_lines(st, reader);
+      if (!st.post.seen_before && body_lines_writable(st)) write_body_lines(st, reader);
       st.in.line_buf = reader.next_line();
       handle_line(st);
     }
@@ -238,6 +290,7 @@ int cut_log_file(RunState& st) {
   if (!open_streams(st, in_file)) return 0;
 
   st.post.post_buf.clear();
+  st.post.seen_before = false;
   st.in.file_ok = true;
   st.in.posts_named = 0;
   st.post_files.set_input(in_file->identity());
@@ -247,8 +300,10 @@ int cut_log_file(RunState& st) {
   {
     LineReader reader(sampled, /*split_br=*/true);
     reader.set_line_limit(st.options.line_limit);
+    st.in.reader = &reader;
     read_failed = !cut_lines(st, reader) || reader.failed();
     if (read_failed) read_error = reader.failed() ? reader.error() : kOutOfMemory;
+    st.in.reader = nullptr;
   }  // a line gathered in memory goes with the reader
   st.in.line_buf = {};
   if (read_failed) {

@@ -72,7 +72,7 @@ bool open_post_file(RunState& st, const PostHeader& header) {
   if (st.opt_flags & OPT_WRITER_DIRS) {
     dir = select_writer_dir(st.writer_list, header.name_str, st.opt_flags & OPT_DEBUG, st.host);
   }
-  std::string name = st.post.base_name + ((st.opt_flags & OPT_LIBRARY) ? ".HTM" : ".TXT");
+  std::string name = st.post.base_name + ((st.opt_flags & OPT_PAGES) ? ".HTM" : ".TXT");
   // Listing lines show the CP932 path; the file system has the writer
   // directory under its own name for it.
   st.post.out_path = dir + name;

@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "cutting/comment_cut.h"
 #include "cutting/post_file.h"
+#include "cutting/seen_posts.h"
 #include "io/out_stream.h"
 #include "platform/host.h"
 #include "platform/text_codec.h"
@@ -18,13 +20,17 @@
 
 namespace vantelle {
 
+class LineReader;
+
 inline constexpr uint16_t OPT_LIBRARY = 0x0001;      // -l: posts as HTML pages
 inline constexpr uint16_t OPT_COMMENT_CUT = 0x0002;  // -c: comments to JUNK.TXT
 inline constexpr uint16_t OPT_WRITER_DIRS = 0x0004;  // -d: one directory per writer
 inline constexpr uint16_t OPT_UTF8 = 0x0008;         // -u: files written in UTF-8
 inline constexpr uint16_t OPT_INDEX = 0x0010;        // -i: index pages INDEX.HTM
 inline constexpr uint16_t OPT_READER = 0x0020;       // -r: pages for today's browsers
-inline constexpr uint16_t OPT_DEBUG = 0x8000;        // -_: debug lines
+// Either switch makes library pages; -r gives them a head of today's.
+inline constexpr uint16_t OPT_PAGES = OPT_LIBRARY | OPT_READER;
+inline constexpr uint16_t OPT_DEBUG = 0x8000;  // -_: debug lines
 
 // The line ending that write_text puts after its text.
 enum class WriteMode { NONE, CRLF, BR };
@@ -43,6 +49,14 @@ struct PostState {
 
   std::string base_name;  // month code and seven date digits of the last named post
   std::string out_path;
+  // The post file listed before this post's in its directory by this run,
+  // as listed; empty for none. A -r page links back to it.
+  std::string previous_post;
+
+  // The lines of the post so far, for telling a post seen before.
+  PostLines lines;
+  // The post is one this run cut before: its lines are passed over.
+  bool seen_before = false;
 };
 
 // Where text goes: LST.TXT and JUNK.TXT while an input file is cut, the
@@ -60,6 +74,9 @@ struct InputState {
   std::string open_path;      // where in_path is opened once the run moved away, else empty
   bool from_stdin = false;    // in_path "-": standard input
   std::string_view line_buf;  // the current logical line, where the reader holds it
+  // The reader of the input, which can show the lines ahead of line_buf.
+  LineReader* reader = nullptr;
+  std::string line_copy;  // line_buf, where looking ahead may move the reader's bytes
   TextEncoding in_encoding = TextEncoding::kCp932;
   bool file_ok = true;     // false once anything of this file failed
   size_t posts_named = 0;  // the posts that got a file name
@@ -69,6 +86,11 @@ struct InputState {
 struct RunTotals {
   // True once a file was cut with -i on: the run ends by writing the index.
   bool index_wanted = false;
+  // The posts passed over because the run had cut them before.
+  size_t posts_kept_once = 0;
+  // The last post file listed in each directory (its path as listed, by
+  // the directory's): the page of the next one there links back to it.
+  std::unordered_map<std::string, std::string> last_post_in_dir;
 };
 
 // Knobs that tests turn to reach paths a run seldom takes.
@@ -94,6 +116,7 @@ struct RunState {
   InputState in;
   RunTotals totals;
   PostFiles post_files;  // the post files the run made
+  SeenPosts seen_posts;  // the posts the run cut, by their lines
   CutOptions options;
 };
 

@@ -51,7 +51,7 @@ void write_text(RunState& st, std::string_view text, WriteMode mode, ConvertMode
     if (stream) stream->write(line_end(mode));
     return;
   }
-  const bool library = st.opt_flags & OPT_LIBRARY;
+  const bool library = st.opt_flags & OPT_PAGES;
   ConvertRules rules;
   rules.decode_entities = !library;
   rules.note_p_tags = library;

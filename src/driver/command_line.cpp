@@ -30,6 +30,8 @@ uint16_t switch_bit(char letter) {
       return OPT_UTF8;
     case 'I':
       return OPT_INDEX;
+    case 'R':
+      return OPT_READER;
     default:
       return 0;
   }
@@ -218,6 +220,8 @@ void take_argument(RunState& st, const Argument& arg, const Matches* found, Tall
 int finish(RunState& st, int status) {
   size_t replaced = st.post_files.replaced_files();
   if (replaced > 0) report(st.host, replaced_files(replaced));
+  size_t kept_once = st.totals.posts_kept_once;
+  if (kept_once > 0) report(st.host, posts_kept_once(kept_once));
   st.host.console_flush();
   std::string console_error = st.host.console_error();
   if (!console_error.empty()) {

@@ -13,11 +13,12 @@ LineReader::LineReader(ReadFile& file, bool split_br)
   }
 }
 
-// Looks for the end of the line at pos_ from `from` (an offset from pos_)
-// on: true with its offset and the bytes that end it, false when none is in
-// the window (*stop then says where to look again once more is read).
-bool LineReader::find_line_end(size_t from, size_t* stop, size_t* ending) {
-  const char* line = data_ + pos_;
+// Looks for the end of the line at `line_start` from `from` (an offset
+// from it) on: true with its offset and the bytes that end it, false when
+// none is in the window (*stop then says where to look again once more is
+// read).
+bool LineReader::find_line_end_at(size_t line_start, size_t from, size_t* stop, size_t* ending) {
+  const char* line = data_ + line_start;
   const char* end = data_ + len_;
   for (const char* p = line + from;; ++p) {
     p = split_br_ ? find_first_byte<'\r', '\n', '<'>(p, end) : find_first_byte<'\r', '\n'>(p, end);
@@ -132,6 +133,52 @@ LineRun LineReader::next_lines() {
 LineRun::LineRun(LineReader& reader) : reader_(reader) {
   size_t size = reader.len_ - reader.pos_;
   blocks_ = reader.after_cr_ || size < kBlock + 3 ? 0 : (size - 3) / kBlock;
+}
+
+// The line ahead at `ahead`, read as next_line would read it there, and
+// `ahead` moved past it: kLast when the end of the file ends it, kEnded when
+// the file ended before it. Offsets, not pointers: a fill may move the
+// window.
+LineReader::Peeked LineReader::peek_line(Ahead& ahead, std::string_view* line) {
+  if (ended_) return Peeked::kEnded;
+  if (ahead.after_cr) {
+    if (pos_ + ahead.at == len_ && !fill()) {
+      *line = {};
+      return Peeked::kLast;
+    }
+    ahead.after_cr = false;
+    if (data_[pos_ + ahead.at] == '\n') ++ahead.at;
+  }
+  size_t searched = 0, ending = 0;
+  while (!find_line_end_at(pos_ + ahead.at, searched, &searched, &ending)) {
+    if (!fill()) {
+      size_t rest = len_ - pos_ - ahead.at;
+      if (searched < rest && find_line_end_at(pos_ + ahead.at, searched, &searched, &ending)) break;
+      *line = std::string_view(data_ + pos_ + ahead.at, rest);
+      ahead.at += rest;
+      return Peeked::kLast;
+    }
+  }
+  const char* start = data_ + pos_ + ahead.at;
+  *line = std::string_view(start, searched);
+  ahead.at += searched + ending;
+  ahead.after_cr = pos_ + ahead.at == len_ && ending == 1 && start[searched] == '\r';
+  return Peeked::kLine;
+}
+
+// peek_line within kAheadLimit: false, with the reader as it was but for
+// the bytes read, when the window would grow past it or memory runs out.
+bool LineReader::peek_lines(Ahead& ahead, std::string_view* line, Peeked* peeked) {
+  size_t limit = line_limit_;
+  line_limit_ = std::min(line_limit_, kAheadLimit);
+  bool shown = true;
+  try {
+    *peeked = peek_line(ahead, line);
+  } catch (const std::bad_alloc&) {
+    shown = false;
+  }
+  line_limit_ = limit;
+  return shown;
 }
 
 }  // namespace vantelle

@@ -71,6 +71,20 @@ class LineReader {
   // many at a time (see LineRun).
   LineRun next_lines();
 
+  // Shows `visit(std::string_view line, const char* readable)` the logical
+  // lines after the last one taken, without taking them: up to the first
+  // line that begins with "<hr>" (either case), which it does not show, or
+  // the end of the file. The bytes after a line up to `readable` may be
+  // read (to copy it in whole pieces).
+  // More of the file is read as needed, and the window grows to hold them
+  // all, which may move it: a line taken before is then no longer valid.
+  // False when they could not all be shown, as they would need more than
+  // kAheadLimit bytes of memory (or more than there is).
+  template <typename Visit>
+  bool each_line_ahead(Visit&& visit);
+  // The most bytes a buffer may grow by to hold the lines ahead.
+  static constexpr size_t kAheadLimit = size_t{64} << 20;
+
   // True once a line ended at the end of the file (or at a read error).
   bool eof() const { return ended_; }
   // True when a read error (rather than the end of the file) ended it.
@@ -88,7 +102,21 @@ class LineReader {
   static constexpr size_t kRunSize = 1024 * 1024;
 
  private:
-  bool find_line_end(size_t from, size_t* stop, size_t* ending);
+  bool find_line_end(size_t from, size_t* stop, size_t* ending) {
+    return find_line_end_at(pos_, from, stop, ending);
+  }
+  bool find_line_end_at(size_t line, size_t from, size_t* stop, size_t* ending);
+  // Where a line ahead stands: `at` bytes after pos_, and whether the line
+  // before it ended at a CR at the window's end.
+  struct Ahead {
+    size_t at = 0;
+    bool after_cr = false;
+  };
+  enum class Peeked { kEnded, kLine, kLast };
+  Peeked peek_line(Ahead& ahead, std::string_view* line);
+  bool peek_lines(Ahead& ahead, std::string_view* line, Peeked* peeked);
+  template <typename Visit>
+  size_t scan_ahead(size_t at, Visit& visit, bool* at_hr);
   void skip_lf_after_cr();
   bool fill();
   bool fill_buffer();
@@ -223,5 +251,86 @@ class LineRun {
   LineReader& reader_;
   size_t blocks_;  // the whole blocks that leave three bytes after them
 };
+
+// The lines that end within the window from `at` bytes after pos_ on, to
+// `visit`, up to a line that begins with "<hr>" (*at_hr then) or may (fewer
+// than four bytes of it in memory). They are found from bit masks of the
+// bytes that may end a line: CR, LF, and a '<' that "br>" in any case may
+// follow (where the block ends too soon to tell, any '<'); the line-end rule
+// decides. A line is taken only while its end leaves three bytes after its
+// block, as Lines does. Returns the bytes of the lines taken.
+template <typename Visit>
+size_t LineReader::scan_ahead(size_t at, Visit& visit, bool* at_hr) {
+  constexpr size_t kBlock = 64, kWindow = 16;
+  const char* const first = data_ + pos_ + at;
+  const char* const end = data_ + len_;
+  const size_t size = static_cast<size_t>(end - first);
+  const size_t blocks = size < kBlock + 3 ? 0 : (size - 3) / kBlock;
+  const char* start = first;
+  auto begins_line = [&] {
+    if (end - start < 4) return false;
+    *at_hr = line_detail::is_tag(start, "<hr>");
+    return !*at_hr;
+  };
+  // The bits of `block` from the line at `start` on.
+  auto from_start = [&start](const char* block) {
+    ptrdiff_t skip = start - block;
+    return skip <= 0 ? ~uint64_t{0} : skip < 64 ? ~uint64_t{0} << skip : 0;
+  };
+  if (blocks == 0 || !begins_line()) return 0;
+  uint64_t breaks[kWindow], lt[kWindow], b[kWindow], r[kWindow], gt[kWindow];
+  constexpr uint64_t kLastThree = ~uint64_t{0} << 61;
+  for (size_t window = 0; window < blocks; window += kWindow) {
+    size_t count = std::min(kWindow, blocks - window);
+    const char* block = first + window * kBlock;
+#if defined(__GNUC__)
+    // The bytes come from memory, not the cache: asked for a window early.
+    for (size_t ahead = window + kWindow; ahead < std::min(blocks, window + 2 * kWindow); ++ahead) {
+      __builtin_prefetch(first + ahead * kBlock);
+    }
+#endif
+    scan_detail::block_masks<'\r', '\n'>(block, count, breaks);
+    scan_detail::block_masks<'<'>(block, count, lt);
+    scan_detail::block_masks<'b', 'B'>(block, count, b);
+    scan_detail::block_masks<'r', 'R'>(block, count, r);
+    scan_detail::block_masks<'>'>(block, count, gt);
+    for (size_t i = 0; i < count; ++i, block += kBlock) {
+      uint64_t br = lt[i] & ((b[i] >> 1 & r[i] >> 2 & gt[i] >> 3) | kLastThree);
+      for (uint64_t stops = (breaks[i] | br) & from_start(block); stops != 0;) {
+        const char* stop = block + std::countr_zero(stops);
+        stops &= stops - 1;
+        size_t ending = line_detail::line_end_at(stop, end, split_br_);
+        if (ending == 0) continue;
+        visit(std::string_view(start, static_cast<size_t>(stop - start)), end);
+        start = stop + ending;
+        if (!begins_line()) return static_cast<size_t>(start - first);
+        stops &= from_start(block);
+      }
+    }
+  }
+  return static_cast<size_t>(start - first);
+}
+
+// Most lines ahead are found many at a time; those at the end of the bytes
+// in memory, one by one, reading more as they need.
+template <typename Visit>
+bool LineReader::each_line_ahead(Visit&& visit) {
+  Ahead ahead;
+  ahead.after_cr = after_cr_;
+  std::string_view line;
+  Peeked peeked = Peeked::kEnded;
+  for (;;) {
+    if (!ahead.after_cr && !ended_) {
+      bool at_hr = false;
+      ahead.at += scan_ahead(ahead.at, visit, &at_hr);
+      if (at_hr) return true;
+    }
+    if (!peek_lines(ahead, &line, &peeked)) return false;
+    if (peeked == Peeked::kEnded) return true;
+    if (line.size() >= 4 && line_detail::is_tag(line.data(), "<hr>")) return true;
+    visit(line, line.data() + line.size());
+    if (peeked == Peeked::kLast) return true;
+  }
+}
 
 }  // namespace vantelle

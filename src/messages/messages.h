@@ -59,6 +59,7 @@ inline constexpr char kUsageClose[] = " [option] file [option] file ...";
 // "           -d  作者別ディレクトリ出力にする(writer.lstファイルが必要)\n"
 // "           -u  出力ファイルを UTF-8 にする\n"
 // "           -i  目次ページ INDEX.HTM を作る\n"
+// "           -r  今のブラウザで読みやすいページにする\n"
 inline constexpr char kOptionHelp[] =
     "\n  option : -l  \x90}\x8f\x91\x8a\xd9\x97p HTML "
     "\x90\xd8\x82\xe8\x8fo\x82\xb5\x83\x82\x81[\x83h\x82\xc9\x82\xb7\x82\xe9\n"
@@ -73,7 +74,9 @@ inline constexpr char kOptionHelp[] =
     "\x82\xaa\x95K\x97v)\n"
     "           -u  \x8fo\x97\xcd\x83t\x83@\x83"
     "C\x83\x8b\x82\xf0 UTF-8 \x82\xc9\x82\xb7\x82\xe9\n"
-    "           -i  \x96\xda\x8e\x9f\x83y\x81[\x83W INDEX.HTM \x82\xf0\x8d\xec\x82\xe9\n";
+    "           -i  \x96\xda\x8e\x9f\x83y\x81[\x83W INDEX.HTM \x82\xf0\x8d\xec\x82\xe9\n"
+    "           -r  \x8d\xa1\x82\xcc\x83u\x83\x89\x83"
+    "E\x83U\x82\xc5\x93\xc7\x82\xdd\x82\xe2\x82\xb7\x82\xa2\x83y\x81[\x83W\x82\xc9\x82\xb7\x82\xe9\n";
 // What --help shows after the usage text: -_, the long options, the exit
 // statuses and the manual page.
 //            -_  デバッグ情報を表示する
@@ -188,6 +191,12 @@ inline constexpr char kStdinTaken[] = "standard input is read only once";
 inline std::string replaced_files(size_t n) {
   return std::to_string(n) + (n == 1 ? " post file of an earlier run was replaced"
                                      : " post files of an earlier run were replaced");
+}
+
+// "N posts seen twice were kept once": posts that the run had cut already.
+inline std::string posts_kept_once(size_t n) {
+  return std::to_string(n) +
+         (n == 1 ? " post seen twice was kept once" : " posts seen twice were kept once");
 }
 
 // Writes "vantelle: NAME: REASON" to standard error.

@@ -298,7 +298,8 @@ std::string usage() {
       "           -c  図書館用感想カット機能をオンにする\n"
       "           -d  作者別ディレクトリ出力にする(writer.lstファイルが必要)\n"
       "           -u  出力ファイルを UTF-8 にする\n"
-      "           -i  目次ページ INDEX.HTM を作る\n");
+      "           -i  目次ページ INDEX.HTM を作る\n"
+      "           -r  今のブラウザで読みやすいページにする\n");
 }
 
 std::string help() {

@@ -1,0 +1,34 @@
+#include "platform/digest.h"
+
+// The library's own header is all of it: compiled in here, so that nothing
+// is linked and every host builds it the same way.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace vantelle {
+
+struct DigestStream::State {
+  XXH3_state_t xxh;
+};
+
+DigestStream::DigestStream() : state_(std::make_unique<State>()) {
+  reset();
+}
+DigestStream::~DigestStream() = default;
+DigestStream::DigestStream(DigestStream&&) noexcept = default;
+DigestStream& DigestStream::operator=(DigestStream&&) noexcept = default;
+
+void DigestStream::reset() {
+  XXH3_128bits_reset(&state_->xxh);
+}
+
+void DigestStream::update(const char* data, size_t size) {
+  XXH3_128bits_update(&state_->xxh, data, size);
+}
+
+Digest128 DigestStream::digest() const {
+  XXH128_hash_t hash = XXH3_128bits_digest(&state_->xxh);
+  return {hash.low64, hash.high64};
+}
+
+}  // namespace vantelle
