@@ -14,20 +14,30 @@ constexpr size_t kChunk = 64 * 1024;
 // up to a line that begins with "<hr>" or that may not be one.
 class BodyVisit {
  public:
-  explicit BodyVisit(MarkupWriter& writer) : writer_(writer) {}
+  // `lines`, when given, takes each line too, for the post's digest.
+  BodyVisit(MarkupWriter& writer, PostLines* lines, const char* readable)
+      : writer_(writer), lines_(lines), readable_(readable) {}
 
   VANTELLE_ALWAYS_INLINE bool begin(const char* line, const char* end) {
     if (end - line < 4 || line_detail::is_tag(line, "<hr>")) return false;
     writer_.begin(line);
+    line_ = line;
     return true;
   }
   VANTELLE_ALWAYS_INLINE void amp(const char* q) { writer_.amp(q); }
   VANTELLE_ALWAYS_INLINE void lt(const char* q) { writer_.lt(q); }
   VANTELLE_ALWAYS_INLINE void gt(const char* q) { writer_.gt(q); }
-  VANTELLE_ALWAYS_INLINE void end(const char* text_end) { writer_.end(text_end, "\r\n"); }
+  VANTELLE_ALWAYS_INLINE void end(const char* text_end) {
+    writer_.end(text_end, "\r\n");
+    if (lines_)
+      lines_->add(std::string_view(line_, static_cast<size_t>(text_end - line_)), readable_);
+  }
 
  private:
   MarkupWriter& writer_;
+  PostLines* lines_;
+  const char* readable_;
+  const char* line_ = nullptr;
 };
 
 }  // namespace
@@ -45,7 +55,7 @@ size_t write_body_lines(RunState& st, LineReader& reader) {
   LineRun lines = reader.next_lines();
   OutRoom room(out, kChunk);
   MarkupWriter writer(room, rules, lines.readable_end());
-  BodyVisit visit(writer);
+  BodyVisit visit(writer, st.post.digest_as_cut ? &st.post.lines : nullptr, lines.readable_end());
   size_t taken = lines.each(visit);
   writer.flush();
   return taken;

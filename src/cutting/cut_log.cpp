@@ -95,6 +95,7 @@ void note_listed(RunState& st) {
 // next post. It was found all the same.
 void pass_over_post(RunState& st) {
   st.post.seen_before = true;
+  st.post.digest_as_cut = false;
   ++st.totals.posts_kept_once;
   ++st.in.posts_named;
   st.post.post_buf.clear();
@@ -107,8 +108,13 @@ void pass_over_post(RunState& st) {
 void complete_header(RunState& st, bool at_body_line) {
   PostHeader header =
       parse_post_header(st.post.post_buf, [&st](char c) { return st.host.is_separator(c); });
+  std::string base_name = header.base_name();
+  // Only a post whose file name the run cut before may be one it cut: only
+  // then are the lines ahead looked at now. Any other post's digest is
+  // taken as it is cut.
   Digest128 digest;
-  bool known = header.names_file && post_digest(st, at_body_line, &digest);
+  bool looked = header.names_file && (!at_body_line || st.seen_posts.has_name(base_name));
+  bool known = looked && post_digest(st, at_body_line, &digest);
   if (known && st.seen_posts.contains(digest)) return pass_over_post(st);
   st.post.body_ptr = header.body_ptr;
   st.post.comment_ptr = header.comment_ptr;
@@ -116,7 +122,10 @@ void complete_header(RunState& st, bool at_body_line) {
   if (!header.names_file) {
     drop_post_file(st.out);
   } else if (open_post_file(st, header)) {
+    st.seen_posts.add_name(base_name);
     if (known) st.seen_posts.insert(digest);
+    // A look-ahead that could not see the whole post keeps no digest.
+    st.post.digest_as_cut = !looked;
     list_post_file(st, header);
     note_listed(st);
   } else {
@@ -125,6 +134,12 @@ void complete_header(RunState& st, bool at_body_line) {
   if (st.opt_flags & OPT_DEBUG) print_header_debug(st.host, header);
   st.out.comment_cut.outside_line([&] { write_header(st, header); });
   st.post.post_buf.clear();
+}
+
+// The end of a post whose digest was taken as it was cut: it is kept.
+void keep_digest(RunState& st) {
+  if (st.post.digest_as_cut) st.seen_posts.insert(st.post.lines.digest());
+  st.post.digest_as_cut = false;
 }
 
 // Ends the current post: the page footer, then its files are closed.
@@ -210,6 +225,7 @@ void handle_line(RunState& st) {
   st.out.comment_cut.start_line(st.opt_flags & OPT_COMMENT_CUT, st.in.line_buf);
 
   if (fold_starts_with(st.in.line_buf, "<hr>")) {
+    keep_digest(st);
     // A header cut short by the next post is still written, not dropped.
     if (header_has_lines(st)) complete_header(st, false);
     // A post passed over has nothing open, and gets no footer either.
@@ -221,6 +237,8 @@ void handle_line(RunState& st) {
   }
   if (st.post.seen_before) return;
 
+  // The lines of a post go into its digest: the header's as they are
+  // collected, the body's as they are cut.
   if (!st.post.post_buf.empty()) {
     st.post.lines.add(st.in.line_buf);
     if (is_header_line(st.in.line_buf)) {
@@ -231,6 +249,8 @@ void handle_line(RunState& st) {
     if (st.in.line_buf.empty()) return;
     complete_header(st, true);
     if (st.post.seen_before) return;
+  } else if (st.post.digest_as_cut) {
+    st.post.lines.add(st.in.line_buf);
   }
 
   // A separator line opens or closes a diversion only once its post's header
@@ -246,6 +266,7 @@ void end_of_input(RunState& st) {
   st.in.line_buf = {};
   st.out.comment_cut.start_line(false, st.in.line_buf);
   if (header_has_lines(st)) complete_header(st, false);
+  keep_digest(st);
   st.post.post_buf.clear();
   st.post.seen_before = false;
   if (st.out.out_file || st.out.comment_cut.hold_file) end_post(st);
@@ -291,6 +312,7 @@ int cut_log_file(RunState& st) {
 
   st.post.post_buf.clear();
   st.post.seen_before = false;
+  st.post.digest_as_cut = false;
   st.in.file_ok = true;
   st.in.posts_named = 0;
   st.post_files.set_input(in_file->identity());

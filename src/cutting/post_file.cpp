@@ -65,8 +65,7 @@ void PostFiles::remember(const std::string& path, const WriteFile& file) {
 }
 
 bool open_post_file(RunState& st, const PostHeader& header) {
-  st.post.base_name.assign(1, header.month);
-  st.post.base_name += header.temp_str;
+  st.post.base_name = header.base_name();
   ++st.in.posts_named;
   std::string dir;
   if (st.opt_flags & OPT_WRITER_DIRS) {

@@ -22,6 +22,9 @@ struct PostHeader {
   size_t body_ptr = std::string::npos;
   size_t comment_ptr = std::string::npos;
   bool pre_flag = true;  // library page body lines end in CR LF, else "<br>"
+
+  // The base name of the post's file, when the date names one.
+  std::string base_name() const { return month + temp_str; }
 };
 
 // Reads the header `post_buf`. `is_separator` tells the host's path

@@ -57,6 +57,9 @@ struct PostState {
   PostLines lines;
   // The post is one this run cut before: its lines are passed over.
   bool seen_before = false;
+  // The post's digest is taken from its lines as they are cut, to be kept
+  // at its end.
+  bool digest_as_cut = false;
 };
 
 // Where text goes: LST.TXT and JUNK.TXT while an input file is cut, the

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cutting/path_set.h"
 #include "io/byte_scan.h"
 #include "platform/digest.h"
 
@@ -53,12 +54,20 @@ class PostLines {
 };
 
 // The digests of the posts cut, in an open-addressing table of 16-byte
-// slots that grows at three quarters full: a few tens of bytes a post.
+// slots that grows at three quarters full, and the names of their files:
+// a few tens of bytes a post. Posts with the same lines have the same
+// header and so the same file name: only a post whose name was cut before
+// can be one seen before, and only such a post needs its digest before it
+// is cut.
 class SeenPosts {
  public:
   bool contains(const Digest128& digest) const;
   void insert(const Digest128& digest);
   size_t size() const { return count_; }
+
+  // A post file named `base_name` was cut.
+  void add_name(std::string_view base_name) { names_.insert(base_name); }
+  bool has_name(std::string_view base_name) const { return names_.contains(base_name); }
 
  private:
   // The slot of `digest`, or of the empty one where it would go.
@@ -67,6 +76,7 @@ class SeenPosts {
 
   std::vector<Digest128> slots_;  // an all-zero slot is empty
   size_t count_ = 0;
+  PathSet names_;
 };
 
 }  // namespace vantelle
