@@ -1,5 +1,7 @@
 #include "cutting/body_lines.h"
 
+#include <optional>
+
 #include "cutting/convert_text.h"
 #include "cutting/cut_log.h"
 
@@ -15,7 +17,7 @@ constexpr size_t kChunk = 64 * 1024;
 class BodyVisit {
  public:
   // `lines`, when given, takes each line too, for the post's digest.
-  BodyVisit(MarkupWriter& writer, PostLines* lines, const char* readable)
+  BodyVisit(MarkupWriter& writer, FastLines* lines, const char* readable)
       : writer_(writer), lines_(lines), readable_(readable) {}
 
   VANTELLE_ALWAYS_INLINE bool begin(const char* line, const char* end) {
@@ -29,13 +31,12 @@ class BodyVisit {
   VANTELLE_ALWAYS_INLINE void gt(const char* q) { writer_.gt(q); }
   VANTELLE_ALWAYS_INLINE void end(const char* text_end) {
     writer_.end(text_end, "\r\n");
-    if (lines_)
-      lines_->add(std::string_view(line_, static_cast<size_t>(text_end - line_)), readable_);
+    if (lines_) lines_->add(line_, static_cast<size_t>(text_end - line_), readable_);
   }
 
  private:
   MarkupWriter& writer_;
-  PostLines* lines_;
+  FastLines* lines_;
   const char* readable_;
   const char* line_ = nullptr;
 };
@@ -55,7 +56,9 @@ size_t write_body_lines(RunState& st, LineReader& reader) {
   LineRun lines = reader.next_lines();
   OutRoom room(out, kChunk);
   MarkupWriter writer(room, rules, lines.readable_end());
-  BodyVisit visit(writer, st.post.digest_as_cut ? &st.post.lines : nullptr, lines.readable_end());
+  std::optional<FastLines> digest;
+  if (st.post.digest_as_cut) digest.emplace(st.post.lines);
+  BodyVisit visit(writer, digest ? &*digest : nullptr, lines.readable_end());
   size_t taken = lines.each(visit);
   writer.flush();
   return taken;

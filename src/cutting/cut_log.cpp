@@ -71,11 +71,11 @@ bool post_digest(RunState& st, bool at_body_line, Digest128* digest) {
     // Looking ahead may move the reader's bytes, the current line's too.
     st.in.line_copy.assign(st.in.line_buf);
     st.in.line_buf = st.in.line_copy;
-    PostLines& lines = st.post.lines;
-    auto add = [&lines](std::string_view line, const char* readable) { lines.add(line, readable); };
-    if (!st.in.reader->each_line_ahead(add)) {
-      return false;
-    }
+    FastLines lines(st.post.lines);
+    auto add = [&lines](std::string_view line, const char* readable) {
+      lines.add(line.data(), line.size(), readable);
+    };
+    if (!st.in.reader->each_line_ahead(add)) return false;
   }
   *digest = st.post.lines.digest();
   return true;

@@ -29,6 +29,17 @@ void PostLines::flush() {
   used_ = 0;
 }
 
+PostLines::Span PostLines::room() {
+  if (!scratch_) scratch_ = std::make_unique<char[]>(kScratchSize);
+  return {scratch_.get() + used_, scratch_.get() + kScratchSize};
+}
+
+PostLines::Span PostLines::flush_to(char* to) {
+  done(to);
+  flush();
+  return room();
+}
+
 Digest128 PostLines::digest() {
   flush();
   return stream_.digest();

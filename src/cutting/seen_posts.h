@@ -20,30 +20,27 @@ namespace vantelle {
 // whole buffer at a time.
 class PostLines {
  public:
+  // Room in the scratch buffer, for a caller that copies many lines into it
+  // itself (see FastLines).
+  struct Span {
+    char* to;
+    char* end;
+  };
+
   // A new post begins with `line`.
   void start(std::string_view line);
   // The post's next line.
   void add(std::string_view line);
-  // The same, where the bytes after the line up to `readable` may be read:
-  // a short line is then copied in whole pieces, with no call.
-  VANTELLE_ALWAYS_INLINE void add(std::string_view line, const char* readable) {
-    size_t size = line.size();
-    if (scratch_ && size <= kShortLine && used_ + kShortLine + 1 <= kScratchSize &&
-        static_cast<size_t>(readable - line.data()) >= kShortLine) {
-      char* to = scratch_.get() + used_;
-      for (size_t i = 0; i < size; i += kPiece) std::memcpy(to + i, line.data() + i, kPiece);
-      to[size] = '\n';
-      used_ += size + 1;
-      return;
-    }
-    add(line);
-  }
   // The digest of the post's lines so far.
   Digest128 digest();
 
+  // The room left; then `done` with where the lines copied into it end.
+  Span room();
+  void done(char* to) { used_ = static_cast<size_t>(to - scratch_.get()); }
+  // Digests what was copied up to `to` and gives the whole buffer again.
+  Span flush_to(char* to);
+
   static constexpr size_t kScratchSize = 64 * 1024;
-  static constexpr size_t kPiece = 32;
-  static constexpr size_t kShortLine = 8 * kPiece;  // copied in pieces, a few past its end
 
  private:
   void flush();
@@ -51,6 +48,40 @@ class PostLines {
   DigestStream stream_;
   std::unique_ptr<char[]> scratch_;  // made at the first line
   size_t used_ = 0;
+};
+
+// Lines copied into a post's scratch buffer by a loop that takes many: the
+// room's ends are the loop's own (no byte it stores can alias them), and
+// a short line goes in whole pieces, past its end, where the bytes after
+// it may be read.
+class FastLines {
+ public:
+  static constexpr size_t kPiece = 64;
+  static constexpr size_t kShortLine = 4 * kPiece;
+
+  explicit FastLines(PostLines& lines) : lines_(lines), span_(lines.room()) {}
+  ~FastLines() { lines_.done(span_.to); }
+  FastLines(const FastLines&) = delete;
+  FastLines& operator=(const FastLines&) = delete;
+
+  VANTELLE_ALWAYS_INLINE void add(const char* line, size_t size, const char* readable) {
+    if (size <= kShortLine && static_cast<size_t>(readable - line) >= kShortLine) {
+      if (static_cast<size_t>(span_.end - span_.to) <= kShortLine)
+        span_ = lines_.flush_to(span_.to);
+      char* to = span_.to;
+      for (size_t i = 0; i < size; i += kPiece) std::memcpy(to + i, line + i, kPiece);
+      to[size] = '\n';
+      span_.to = to + size + 1;
+      return;
+    }
+    lines_.done(span_.to);
+    lines_.add(std::string_view(line, size));
+    span_ = lines_.room();
+  }
+
+ private:
+  PostLines& lines_;
+  PostLines::Span span_;
 };
 
 // The digests of the posts cut, in an open-addressing table of 16-byte

@@ -7,6 +7,31 @@
 
 namespace vantelle {
 
+#ifdef VANTELLE_DIGEST_AVX2
+// digest_avx2.cpp: the same update, built for AVX2.
+void xxh3_128_update_avx2(XXH3_state_t* state, const char* data, size_t size);
+#endif
+
+namespace {
+
+using Update = void (*)(XXH3_state_t*, const char*, size_t);
+
+void update_portable(XXH3_state_t* state, const char* data, size_t size) {
+  XXH3_128bits_update(state, data, size);
+}
+
+Update pick_update() {
+#ifdef VANTELLE_DIGEST_AVX2
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return xxh3_128_update_avx2;
+#endif
+  return update_portable;
+}
+
+const Update kUpdate = pick_update();
+
+}  // namespace
+
 struct DigestStream::State {
   XXH3_state_t xxh;
 };
@@ -23,7 +48,7 @@ void DigestStream::reset() {
 }
 
 void DigestStream::update(const char* data, size_t size) {
-  XXH3_128bits_update(&state_->xxh, data, size);
+  kUpdate(&state_->xxh, data, size);
 }
 
 Digest128 DigestStream::digest() const {
