@@ -33,9 +33,12 @@ struct FaultyRun {
   }
 };
 
+// A failure of one file that leaves the others be (a full disk would stop
+// the run: see full_disk_test.cpp).
 TEST(CutFaults, FullPostFileIsReportedAtItsCloseAndTheRestIsComplete) {
   FaultyRun run;
   run.host.write_capacity["C2415304.TXT"] = 10;
+  run.host.full_kind = FailureKind::kOther;
   run.cut();
   EXPECT_EQ(run.host.console, banner() + file_header("a.log") + listing1() +
                                   "out_file write error !!\n" + listing2() + usage());
@@ -352,7 +355,8 @@ TEST(BlockBodies, NeverReadPastTheFile) {
         LineReader reader(file, /*split_br=*/true);
         MemoryHost host;
         RunState st(host);
-        st.out.out_file = std::make_unique<OutStream>(host.open_write("post", OpenMode::kCreateNew));
+        st.out.out_file =
+            std::make_unique<OutStream>(host.open_write("post", OpenMode::kCreateNew));
         reader.next_line();
         while (!reader.eof()) {
           write_body_lines(st, reader);

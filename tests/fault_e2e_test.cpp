@@ -94,6 +94,9 @@ FileMap without(FileMap files, const std::string& path) {
   return files;
 }
 
+// A full file system stops the run: a post file that fails so ends it,
+// and the next post is not cut. LST.TXT and JUNK.TXT fail at their close,
+// at the end of the file, and it is cut whole.
 TEST(DevFull, EachStreamReportsItsWriteErrorOnceAndTheOtherFilesAreComplete) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   // The first post is larger than one output buffer, so its stream fails in
@@ -107,13 +110,20 @@ TEST(DevFull, EachStreamReportsItsWriteErrorOnceAndTheOtherFilesAreComplete) {
   };
   // Under -u the files are written through the UTF-8 conversion, which
   // passes the reason on.
-  for (const Row& row : {Row{"C2415304.TXT", "out_file", listing1(), listing2()},
+  for (const Row& row : {Row{"C2415304.TXT", "out_file", listing1(), ""},
                          Row{"JUNK.TXT", "junk_file", listing1() + listing2(), ""},
                          Row{"LST.TXT", "lst_file", listing1() + listing2(), ""}}) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"a.log"}, std::vector<std::string>{"-u", "a.log"}}) {
       SCOPED_TRACE(std::string(row.link) + " " + args[0]);
       RunResult clean = run_in_memory(args, {{"a.log", log}});
+      FileMap expected = without(clean.files, row.link);
+      if (row.message == "out_file") {
+        // The run stopped after the first post.
+        expected.erase("C2508000.TXT");
+        std::string& lst = expected["LST.TXT"];
+        lst.resize(lst.find("\r\n") + 2);
+      }
       Sandbox box;
       box.write("a.log", log);
       fs::create_symlink("/dev/full", box.work() / row.link);
@@ -127,7 +137,7 @@ TEST(DevFull, EachStreamReportsItsWriteErrorOnceAndTheOtherFilesAreComplete) {
                                      ? "vantelle: 1 post file of an earlier run was replaced\n"
                                      : ""));
       EXPECT_EQ(box.status, 1);
-      EXPECT_EQ(box.files(), without(clean.files, row.link));
+      EXPECT_EQ(box.files(), expected);
       EXPECT_TRUE(fs::is_symlink(box.work() / row.link));
     }
   }

@@ -259,10 +259,11 @@ TEST(Interrupt, RealSignalStopsTheBinaryCleanly) {
     EXPECT_EQ(files["stderr"], "vantelle: interrupted\n");
     files.erase("stderr");
     expect_clean_stop(files, clean.files, false);
-    // The console lost nothing either: it lists what LST.TXT lists.
+    // The console that nobody read when the run ended lost the text it did
+    // not take at once, but shows nothing that LST.TXT does not list.
     size_t listed = lines_of(files["LST.TXT"]).size();
     EXPECT_TRUE(clean.console.starts_with(run.console));
-    EXPECT_EQ(std::count(run.console.begin(), run.console.end(), '\n'), listed + 4);
+    EXPECT_LE(std::count(run.console.begin(), run.console.end(), '\n'), listed + 4);
   }
 }
 

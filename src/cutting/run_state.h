@@ -66,6 +66,9 @@ struct InputState {
 struct RunTotals {
   // True once a file was cut with -i on: the run ends by writing the index.
   bool index_wanted = false;
+  // True once a file could not be made or written because the file system
+  // takes no more (see FailureKind::kFull): the run stops.
+  bool file_system_full = false;
 };
 
 // Knobs that tests turn to reach paths a run seldom takes.

@@ -146,7 +146,9 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
   st.writer_list = load_writer_list(st.host, &list_found);
 
   bool any_processed = false, any_ok = false, any_failed = false, told_no_list = false;
-  for (size_t i = 1; i < args.size() && !st.host.interrupt_signal(); ++i) {
+  // A full file system stops the run, as an interrupt does.
+  for (size_t i = 1; i < args.size() && !st.host.interrupt_signal() && !st.totals.file_system_full;
+       ++i) {
     const std::string& arg = args[i];
     if (!arg.empty() && st.host.is_switch_start(arg[0])) {
       apply_switches(st, arg);
@@ -159,7 +161,7 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
       continue;
     }
     for (const std::string& path : paths) {
-      if (st.host.interrupt_signal()) break;
+      if (st.host.interrupt_signal() || st.totals.file_system_full) break;
       if ((st.opt_flags & OPT_WRITER_DIRS) && st.writer_list.empty() && !told_no_list) {
         report(st.host, list_found ? kEmptyWriterList : kNoWriterList);
         told_no_list = true;
@@ -180,7 +182,11 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
     report(st.host, kInterrupted);
     return 128 + sig;
   }
-  if (st.totals.index_wanted && !write_index(st)) any_failed = true;
+  if (st.totals.file_system_full) {
+    any_failed = true;
+  } else if (st.totals.index_wanted && !write_index(st)) {
+    any_failed = true;
+  }
   if (st.opt_flags & OPT_DEBUG) dump_writer_list(st.writer_list, st.host);
   if (!any_ok) {
     print_usage(st, args);

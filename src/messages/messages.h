@@ -125,6 +125,12 @@ inline std::string replaced_files(size_t n) {
                                      : " post files of an earlier run were replaced");
 }
 
+// "N more post files failed: " (the reason follows): the failures of one
+// input file's post files that were not named one by one.
+inline std::string more_failed_post_files(size_t n) {
+  return std::to_string(n) + (n == 1 ? " more post file failed: " : " more post files failed: ");
+}
+
 // Writes "vantelle: NAME: REASON" to standard error.
 inline void report(Host& host, Text name, Text reason) {
   if (reason.text.empty()) reason = "unknown error";  // a host that gave no reason
