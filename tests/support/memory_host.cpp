@@ -330,6 +330,8 @@ bool MemoryHost::make_directory(const std::string& given) {
   if (files.count(path) || dirs.count(path)) return fail("File exists");
   if (!parent_exists(path)) return fail("No such file or directory");
   if (read_only) return fail("Read-only file system", FailureKind::kFull);
+  // A directory takes room on the disk too.
+  if (disk_room == 0) return fail("No space left on device", full_kind);
   dirs.insert(path);
   return true;
 }

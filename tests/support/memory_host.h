@@ -43,7 +43,8 @@ class MemoryHost : public Host {
   std::map<std::string, size_t> fail_read_after;  // read error after n bytes
   std::map<std::string, size_t> write_capacity;   // disk full after n bytes
   bool fail_close = false;                        // every close reports failure
-  // The disk is full once writes added this many bytes, over all files.
+  // The disk is full once writes added this many bytes, over all files;
+  // a full disk makes no directory either.
   size_t disk_room = SIZE_MAX;
   // What a full disk (write_capacity, disk_room) means for the run: kOther
   // makes it a failure of that one file, as most failures are.
