@@ -234,9 +234,15 @@ TEST(FullDisk, FailedCreationStopsTheRun) {
     std::string errors;
   };
   const Row rows[] = {
-      {"ReadOnly", {"a.log", "b.log"}, true, "lst_file open error !!\n",
+      {"ReadOnly",
+       {"a.log", "b.log"},
+       true,
+       "lst_file open error !!\n",
        "vantelle: LST.TXT: Read-only file system\n"},
-      {"NoRoomForADirectory", {"-d", "a.log", "b.log"}, false, "out_file open error !!\n",
+      {"NoRoomForADirectory",
+       {"-d", "a.log", "b.log"},
+       false,
+       "out_file open error !!\n",
        "vantelle: mori/C2415304.TXT: No space left on device\n"},
   };
   for (const Row& row : rows) {
@@ -307,8 +313,9 @@ TEST(RepeatedFailures, FivePerReasonAreNamedThenSummedUpForEachInputFile) {
       for (size_t i = 0; i < failing.size(); ++i) {
         bool named = i < row.open_failures ? i < 5 : i - row.open_failures < 5;
         if (!named) continue;
-        expected += "vantelle: " + failing[i] +
-                    (i < row.open_failures ? ": Permission denied\n" : ": No space left on device\n");
+        expected +=
+            "vantelle: " + failing[i] +
+            (i < row.open_failures ? ": Permission denied\n" : ": No space left on device\n");
       }
       std::string summary = row.summary;
       for (size_t at = summary.find('@'); at != std::string::npos; at = summary.find('@'))
