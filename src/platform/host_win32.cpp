@@ -21,12 +21,15 @@ std::string reason(DWORD err) {
   return system_reason(err);
 }
 
+// ERROR_DISK_QUOTA_EXCEEDED, which not every SDK's headers name.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+
 // A file system that takes no more, for any file of the run.
 FailureKind kind_of(DWORD err) {
   switch (err) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_QUOTA_EXCEEDED:
+    case kDiskQuotaExceeded:
     case ERROR_WRITE_PROTECT:
     case ERROR_FILE_TOO_LARGE:
       return FailureKind::kFull;
