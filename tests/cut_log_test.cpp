@@ -33,9 +33,12 @@ struct FaultyRun {
   }
 };
 
+// A failure of one file that leaves the others be (a full disk would stop
+// the run: see full_disk_test.cpp).
 TEST(CutFaults, FullPostFileIsReportedAtItsCloseAndTheRestIsComplete) {
   FaultyRun run;
   run.host.write_capacity["C2415304.TXT"] = 10;
+  run.host.full_kind = FailureKind::kOther;
   run.cut();
   EXPECT_EQ(run.host.console, banner() + file_header("a.log") + listing1() +
                                   "out_file write error !!\n" + listing2() + usage());

@@ -94,6 +94,9 @@ FileMap without(FileMap files, const std::string& path) {
   return files;
 }
 
+// A full file system stops the run: a post file that fails so ends it,
+// and the next post is not cut. LST.TXT and JUNK.TXT fail at their close,
+// at the end of the file, and it is cut whole.
 TEST(DevFull, EachStreamReportsItsWriteErrorOnceAndTheOtherFilesAreComplete) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   // The first post is larger than one output buffer, so its stream fails in
@@ -107,13 +110,20 @@ TEST(DevFull, EachStreamReportsItsWriteErrorOnceAndTheOtherFilesAreComplete) {
   };
   // Under -u the files are written through the UTF-8 conversion, which
   // passes the reason on.
-  for (const Row& row : {Row{"C2415304.TXT", "out_file", listing1(), listing2()},
+  for (const Row& row : {Row{"C2415304.TXT", "out_file", listing1(), ""},
                          Row{"JUNK.TXT", "junk_file", listing1() + listing2(), ""},
                          Row{"LST.TXT", "lst_file", listing1() + listing2(), ""}}) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"a.log"}, std::vector<std::string>{"-u", "a.log"}}) {
       SCOPED_TRACE(std::string(row.link) + " " + args[0]);
       RunResult clean = run_in_memory(args, {{"a.log", log}});
+      FileMap expected = without(clean.files, row.link);
+      if (row.message == "out_file") {
+        // The run stopped after the first post.
+        expected.erase("C2508000.TXT");
+        std::string& lst = expected["LST.TXT"];
+        lst.resize(lst.find("\r\n") + 2);
+      }
       Sandbox box;
       box.write("a.log", log);
       fs::create_symlink("/dev/full", box.work() / row.link);
@@ -127,9 +137,261 @@ TEST(DevFull, EachStreamReportsItsWriteErrorOnceAndTheOtherFilesAreComplete) {
                                      ? "vantelle: 1 post file of an earlier run was replaced\n"
                                      : ""));
       EXPECT_EQ(box.status, 1);
-      EXPECT_EQ(box.files(), without(clean.files, row.link));
+      EXPECT_EQ(box.files(), expected);
       EXPECT_TRUE(fs::is_symlink(box.work() / row.link));
     }
+  }
+}
+
+std::string two_digits(size_t n) {
+  return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
+}
+
+// A log of `posts` posts of about 150 bytes, each with a file name of its
+// own (C + day, hour and minute + 0).
+// `title` tells the posts of two such logs apart: posts seen twice are
+// passed over.
+std::string many_posts(size_t posts, const std::string& title = "題") {
+  const std::string head =
+      sjis("<hr><b>" + title + "</b>　投稿者：<b>森野</b>\r\n<font>投稿日：12月");
+  const std::string day = sjis("日(木)"), hour = sjis("時"), minute = sjis("分00秒</font><p>\r\n");
+  std::string log = "before\r\n";
+  for (size_t i = 0; i < posts; ++i) {
+    log += head + two_digits(1 + i / 1440) + day + two_digits(i / 60 % 24) + hour +
+           two_digits(i % 60) + minute + sjis("本文の一行目\r\n二行目\r\n");
+  }
+  return log;
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The lines of the console that list a post file.
+size_t listing_lines(const std::string& console) {
+  return count_of(console, sjis("  森野  題\n"));
+}
+
+// A full disk in memory, with many posts: the post file that does not fit
+// stops the run. It is told of once, the files cut before it stay as a
+// clean run made them, the next file is not begun and no index is written.
+TEST(FullDisk, InMemoryRunStopsAtTheFirstFailureAndTellsOfItOnce) {
+  const std::string log = many_posts(300);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"a.log", "b.log"},
+        std::vector<std::string>{"-l", "-i", "a.log", "b.log"},
+        std::vector<std::string>{"-u", "a.log", "b.log"}}) {
+    SCOPED_TRACE(args[0]);
+    // What a.log alone gives: b.log is never begun.
+    RunResult clean =
+        run_in_memory(std::vector<std::string>(args.begin(), args.end() - 1), {{"a.log", log}});
+    MemoryHost host;
+    host.files = {{"a.log", log}, {"b.log", log}};
+    host.disk_room = 20000;
+    std::vector<std::string> argv = {"vantelle"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    int status;
+    {
+      RunState st(host);
+      status = run_vantelle(st, argv);
+    }
+    EXPECT_EQ(status, 1);
+    size_t listed = listing_lines(host.console);
+    EXPECT_GT(listed, 1u);
+    EXPECT_LT(listed, 300u);
+    EXPECT_EQ(count_of(host.console, " error !!\n"), 1u);
+    EXPECT_EQ(count_of(host.console, "out_file write error !!\n"), 1u);
+    EXPECT_EQ(count_of(host.errors, "\n"), 1u) << host.errors;
+    EXPECT_TRUE(host.errors.ends_with(": No space left on device\n"));
+    EXPECT_EQ(host.console.find(file_header("b.log")), std::string::npos);
+    EXPECT_EQ(host.files.count("INDEX.HTM"), 0u);
+    // The post files: all made before the one that failed are whole.
+    size_t post_files = 0, short_files = 0;
+    for (const auto& [path, data] : host.files) {
+      if (!path.ends_with(".TXT") && !path.ends_with(".HTM")) continue;
+      if (path == "LST.TXT" || path == "JUNK.TXT") continue;
+      ++post_files;
+      if (data != clean.files.at(path)) {
+        ++short_files;
+        EXPECT_TRUE(clean.files.at(path).starts_with(data));
+        EXPECT_NE(host.errors.find(path), std::string::npos) << host.errors;
+      }
+    }
+    EXPECT_EQ(post_files, listed);
+    EXPECT_EQ(short_files, 1u);
+  }
+}
+
+// Opens that fail because the file system takes no more stop the run too:
+// a read-only one (LST.TXT cannot be made), and a full one that makes no
+// writer directory (the post file in it cannot be made).
+TEST(FullDisk, FailedCreationStopsTheRun) {
+  const std::string writers = sjis("mori:森野\r\n");
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    bool read_only;
+    std::string console;
+    std::string errors;
+  };
+  const Row rows[] = {
+      {"ReadOnly",
+       {"a.log", "b.log"},
+       true,
+       "lst_file open error !!\n",
+       "vantelle: LST.TXT: Read-only file system\n"},
+      {"NoRoomForADirectory",
+       {"-d", "a.log", "b.log"},
+       false,
+       "out_file open error !!\n",
+       "vantelle: mori/C2415304.TXT: No space left on device\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MemoryHost host;
+    host.files = {{"a.log", kLog}, {"b.log", kPost2}, {"WRITER.LST", writers}};
+    host.read_only = row.read_only;
+    if (!row.read_only) host.disk_room = 0;
+    std::vector<std::string> argv = {"vantelle"};
+    argv.insert(argv.end(), row.args.begin(), row.args.end());
+    int status;
+    {
+      RunState st(host);
+      status = run_vantelle(st, argv);
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(host.console, banner() + file_header("a.log") + row.console + usage());
+    EXPECT_EQ(host.errors, row.errors);
+    EXPECT_EQ(host.files.count("C2508000.TXT"), 0u);
+    EXPECT_EQ(host.dirs.count("mori"), 0u);
+  }
+}
+
+// Failures that do not stop the run, of many post files of one input file:
+// the console tells of each, standard error names five for each reason and
+// sums up the rest, for each input file.
+TEST(RepeatedFailures, FivePerReasonAreNamedThenSummedUpForEachInputFile) {
+  struct Row {
+    const char* name;
+    size_t open_failures;   // the first posts, whose opens fail
+    size_t write_failures;  // the posts after them, whose writes fail
+    std::string summary;    // for each input file
+  };
+  const Row rows[] = {
+      {"Five", 5, 0, ""},
+      {"Six", 6, 0, ": 1 more post file failed: Permission denied\n"},
+      {"Nine", 9, 0, ": 4 more post files failed: Permission denied\n"},
+      {"TwoReasons", 7, 7,
+       ": 2 more post files failed: Permission denied\n"
+       "vantelle: @: 2 more post files failed: No space left on device\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MemoryHost host;
+    host.files = {{"a.log", many_posts(20)}, {"b.log", many_posts(20, "別題")}};
+    host.full_kind = FailureKind::kOther;
+    std::vector<std::string> failing;
+    for (size_t i = 0; i < row.open_failures + row.write_failures; ++i) {
+      std::string path = "C01" + two_digits(i / 60) + two_digits(i % 60) + "0.TXT";
+      failing.push_back(path);
+      if (i < row.open_failures) {
+        host.fail_open.insert(path);
+      } else {
+        host.write_capacity[path] = 0;
+      }
+    }
+    int status;
+    {
+      RunState st(host);
+      status = run_vantelle(st, {"vantelle", "a.log", "b.log"});
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(count_of(host.console, "out_file open error !!\n"), 2 * row.open_failures);
+    EXPECT_EQ(count_of(host.console, "out_file write error !!\n"), 2 * row.write_failures);
+    std::string expected;
+    for (const char* in : {"a.log", "b.log"}) {
+      for (size_t i = 0; i < failing.size(); ++i) {
+        bool named = i < row.open_failures ? i < 5 : i - row.open_failures < 5;
+        if (!named) continue;
+        expected +=
+            "vantelle: " + failing[i] +
+            (i < row.open_failures ? ": Permission denied\n" : ": No space left on device\n");
+      }
+      std::string summary = row.summary;
+      for (size_t at = summary.find('@'); at != std::string::npos; at = summary.find('@'))
+        summary.replace(at, 1, in);
+      if (!summary.empty()) expected += "vantelle: " + std::string(in) + summary;
+    }
+    EXPECT_EQ(host.errors, expected);
+  }
+}
+
+// A real file system that fills up: a small tmpfs, which holds the logs
+// too. The run stops at the first failure and tells of it once, however
+// many posts are left.
+TEST(FullDisk, SmallTmpfsStopsTheBinaryAtTheFirstFailure) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
+  Sandbox box;
+  std::string work = shell_quote(box.work().string());
+  if (std::system(("mount -t tmpfs -o size=1m tmpfs " + work + " 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  }
+  struct Unmount {
+    std::string dir;
+    ~Unmount() { (void)std::system(("umount " + dir).c_str()); }
+  } unmount{work};
+  box.write("a.log", many_posts(1000));
+  box.write("b.log", kPost2);
+  std::string console = box.run({"-i", "a.log", "b.log"});
+  EXPECT_EQ(box.status, 1);
+  EXPECT_EQ(count_of(box.errors, "\n"), 1u) << box.errors;
+  EXPECT_TRUE(box.errors.ends_with(": No space left on device\n")) << box.errors;
+  EXPECT_EQ(count_of(console, " error !!\n"), 1u);
+  EXPECT_GT(listing_lines(console), 0u);
+  EXPECT_LT(listing_lines(console), 1000u);
+  EXPECT_EQ(console.find(file_header("b.log")), std::string::npos);
+  EXPECT_FALSE(fs::exists(box.work() / "INDEX.HTM"));
+}
+
+// A post file that reaches the file size limit (ulimit -f) is a write
+// error, not the end of the program: the files cut before it are flushed
+// and whole, and the run stops.
+TEST(FileSizeLimit, PostFileAtTheLimitStopsTheRunWithTheOtherFilesWhole) {
+  const std::string big_post = kPost1 + std::string(200000, 'x') + "\r\n";
+  Sandbox box;
+  box.write("a.log", "before\r\n" + big_post + kPost2);
+  box.write("b.log", kPost2);
+  std::string console = box.run({"a.log", "b.log"}, "sh -c 'ulimit -f 64 && exec \"$0\" \"$@\"'");
+  EXPECT_EQ(box.status, 1);
+  EXPECT_EQ(box.errors, "vantelle: C2415304.TXT: File too large\n");
+  EXPECT_EQ(console,
+            banner() + file_header("a.log") + listing1() + "out_file write error !!\n" + usage());
+  FileMap files = box.files();
+  EXPECT_EQ(files["LST.TXT"], lst_line("C2415304.TXT", sjis("森野"), sjis("一")));
+  EXPECT_EQ(files["JUNK.TXT"], "before\r\n");
+  EXPECT_GT(files["C2415304.TXT"].size(), 0u);
+  EXPECT_TRUE(big_post.starts_with(files["C2415304.TXT"]));
+  EXPECT_EQ(files.count("C2508000.TXT"), 0u);
+}
+
+// Closed standard streams get the null device: no file of the run takes
+// their numbers, so a diagnostic never lands in LST.TXT or JUNK.TXT.
+TEST(ClosedStandardStreams, NoFileOfTheRunTakesTheirNumbers) {
+  const FileMap inputs = {{"a.log", kLog}, {"b.log", "no post here\r\n"}};
+  RunResult clean = run_in_memory({"b.log", "a.log"}, inputs);
+  for (const char* streams : {"<&- >&- 2>&-", ">&- 2>&-", ">/dev/null 2>&-", ">&- 2>/dev/null",
+                              "<&- >/dev/null 2>/dev/null"}) {
+    SCOPED_TRACE(streams);
+    Sandbox box;
+    for (const auto& [path, data] : inputs) box.write(path, data);
+    std::string command = "cd " + shell_quote(box.work().string()) + " && LC_ALL=C " +
+                          shell_quote(box.binary().string()) + " b.log a.log " + streams;
+    int rc = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), clean.status);
+    EXPECT_EQ(box.files(), clean.files);
   }
 }
 

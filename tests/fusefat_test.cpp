@@ -94,5 +94,64 @@ TEST(FuseFat, SecondPostOfANameNeverReplacesTheFirstWhenInodeNumbersChange) {
   }
 }
 
+// Names that differ in letter case only are one file on FAT, whose inode
+// number differs with the spelling: the second post is appended to the
+// first one's file, and no file of an earlier run is said to be replaced.
+TEST(FuseFat, NamesThatDifferInCaseOnlyKeepBothPosts) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    FileMap inputs;
+    std::string first, second;  // the two post files, as the posts name them
+  };
+  const Row rows[] = {
+      {"MonthCodes",
+       {"A.LOG"},
+       {{"A.LOG", sjis("<hr><b>一</b>　投稿者：<b>森野</b>\r\n"
+                       "<font>投稿日：1P月24日(木)15時30分45秒</font><p>\r\n本文一\r\n"
+                       "<hr><b>二</b>　投稿者：<b>森野</b>\r\n"
+                       "<font>投稿日：10月24日(木)15時30分45秒</font><p>\r\n本文二\r\n")}},
+       "a2415304.TXT",
+       "A2415304.TXT"},
+      {"WriterCodes",
+       {"-d", "A.LOG"},
+       {{"A.LOG", sjis("<hr><b>一</b>　投稿者：<b>森野</b>\r\n"
+                       "<font>投稿日：12月24日(木)15時30分45秒</font><p>\r\n本文一\r\n"
+                       "<hr><b>二</b>　投稿者：<b>川端</b>\r\n"
+                       "<font>投稿日：12月24日(木)15時30分45秒</font><p>\r\n本文二\r\n")},
+        {"WRITER.LST", sjis("mori:森野\r\nMORI:川端\r\n")}},
+       "mori/C2415304.TXT",
+       "MORI/C2415304.TXT"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FatMount fat;
+    if (!fat.why().empty()) GTEST_SKIP() << fat.why();
+    RunResult apart = run_in_memory(row.args, row.inputs);
+    for (const auto& [path, data] : row.inputs) {
+      std::ofstream(fat.mnt() / path, std::ios::binary) << data;
+    }
+    std::string command = "cd " + shell_quote(fat.mnt().string()) +
+                          " && LC_ALL=C ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" +
+                          shell_quote(VANTELLE_IO_SHIM) + " VANTELLE_SHIM_DROP_CACHES=1 " +
+                          shell_quote(VANTELLE_BIN);
+    for (const std::string& arg : row.args) command += " " + shell_quote(arg);
+    command += " >../stdout 2>../stderr";
+    int rc = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    std::string kept = read_file(fat.mnt() / row.first);
+    EXPECT_EQ(read_file(fat.mnt() / ".." / "stderr").find("replaced"), std::string::npos);
+    if (kept == apart.files[row.first] + apart.files[row.second]) {
+      EXPECT_EQ(WEXITSTATUS(rc), 0);
+    } else {
+      // The first post stays; the append the file system refused is named.
+      EXPECT_EQ(kept, apart.files[row.first]);
+      EXPECT_NE(read_file(fat.mnt() / ".." / "stdout").find("out_file write error !!"),
+                std::string::npos);
+      EXPECT_EQ(WEXITSTATUS(rc), 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantelle::test

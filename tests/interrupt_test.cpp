@@ -153,7 +153,12 @@ TEST(Interrupt, InMemoryInterruptIsTheNoteASignalSets) {
 // run, so it cannot end before the signal comes.
 class BinaryRun {
  public:
-  explicit BinaryRun(const std::string& log) {
+  struct Options {
+    bool errors_to_console = false;  // standard error into the console pipe too
+    int ignored = 0;                 // a signal ignored when the binary starts
+  };
+  explicit BinaryRun(const std::string& log) : BinaryRun(log, Options{}) {}
+  BinaryRun(const std::string& log, Options options) {
     dir_ = fs::temp_directory_path() /
            ("vantelle-interrupt-" + std::to_string(std::random_device()()));
     fs::create_directories(dir_);
@@ -163,10 +168,13 @@ class BinaryRun {
     pid_ = ::fork();
     if (pid_ == 0) {
       if (::chdir(dir_.c_str()) != 0) ::_exit(127);
-      int err = ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err =
+          options.errors_to_console ? out[1] : ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(out[1], STDOUT_FILENO);
       ::dup2(err, STDERR_FILENO);
       ::close(out[0]);
+      // As nohup does: the program inherits the signal ignored.
+      if (options.ignored != 0) ::signal(options.ignored, SIG_IGN);
       ::setenv("LC_ALL", "C", 1);
       ::execl(VANTELLE_BIN, "vantelle", "a.log", static_cast<char*>(nullptr));
       ::_exit(127);
@@ -202,6 +210,14 @@ class BinaryRun {
   bool console_full() {
     int queued = 0;
     return ::ioctl(stdout_, FIONREAD, &queued) == 0 && queued >= 65536;
+  }
+
+  // Waits for the exit without reading the console; false when the run
+  // did not end within a minute.
+  bool ended(int* status) {
+    bool done = wait_for([&] { return ::waitpid(pid_, status, WNOHANG) == pid_; });
+    waited_ = done;
+    return done;
   }
 
   // Reads the console to its end, then waits for the exit.
@@ -259,10 +275,47 @@ TEST(Interrupt, RealSignalStopsTheBinaryCleanly) {
     EXPECT_EQ(files["stderr"], "vantelle: interrupted\n");
     files.erase("stderr");
     expect_clean_stop(files, clean.files, false);
-    // The console lost nothing either: it lists what LST.TXT lists.
+    // The console that nobody read when the run ended lost the text it did
+    // not take at once, but shows nothing that LST.TXT does not list.
     size_t listed = lines_of(files["LST.TXT"]).size();
     EXPECT_TRUE(clean.console.starts_with(run.console));
-    EXPECT_EQ(std::count(run.console.begin(), run.console.end(), '\n'), listed + 4);
+    EXPECT_LE(std::count(run.console.begin(), run.console.end(), '\n'), listed + 4);
+  }
+}
+
+// Nobody reads the console, nor standard error (the same pipe), when the
+// signal comes: the run still ends, giving up the text they do not take.
+TEST(Interrupt, UnreadConsoleDoesNotHoldUpTheEnd) {
+  RunResult clean = run_binary({"a.log"}, {{"a.log", big_log()}});
+  BinaryRun run(big_log(), {.errors_to_console = true});
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for([&] { return run.console_full(); }));
+  ::kill(run.pid(), SIGINT);
+  int status = 0;
+  ASSERT_TRUE(run.ended(&status)) << "the run waits for a console that nobody reads";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  expect_clean_stop(run.files(), clean.files, false);
+}
+
+// A signal that was ignored when the run started (nohup) stays ignored:
+// the run goes on to its end as if it had not come.
+TEST(Interrupt, SignalIgnoredAtStartStaysIgnored) {
+  RunResult clean = run_binary({"a.log"}, {{"a.log", big_log()}});
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    BinaryRun run(big_log(), {.ignored = sig});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.wait_for([&] { return run.console_full(); }));
+    ::kill(run.pid(), sig);
+    int status = run.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(run.console, clean.console);
+    FileMap files = run.files();
+    EXPECT_EQ(files["stderr"], "");
+    files.erase("stderr");
+    EXPECT_EQ(files, clean.files);
   }
 }
 

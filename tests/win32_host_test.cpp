@@ -15,6 +15,7 @@
 #include "driver/command_line.h"
 #include "support/cut_case.h"
 #include "support/sjis.h"
+#include "writers/writer_list.h"
 
 namespace fs = std::filesystem;
 
@@ -144,6 +145,16 @@ TEST_F(Win32HostTest, DashAndSlashBothStartSwitches) {
   EXPECT_TRUE(fs::exists("C2415304.HTM"));
   EXPECT_TRUE(fs::exists("C2508000.TXT"));
   EXPECT_EQ(host.console.find("warning"), std::string::npos) << host.console;
+}
+
+// Windows drops a trailing '.' or blank from a name: "mori." would be the
+// directory of "mori", and is refused.
+TEST_F(Win32HostTest, WriterCodeEndingInADotIsRefused) {
+  put("WRITER.LST", sjis("mori.:森野\r\nmori:川端\r\n"));
+  CapturingHost host;
+  WriterList list = load_writer_list(host);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list.begin()->writer_code, "mori");
 }
 
 TEST(DirectoryPrefixTest, EndsAtTheLastSeparatorOutsideDoubleByteCharacters) {

@@ -23,11 +23,24 @@ namespace {
 void close_stream(RunState& st, std::unique_ptr<OutStream>& stream, std::string_view name) {
   if (!stream) return;
   if (!stream->close()) {
-    st.host.print({name, kWriteError});
-    report(st.host, log_text(stream->path()), stream->error());
-    st.in.file_ok = false;
+    report_failed_file(
+        st, std::string(name) + kWriteError, log_text(stream->path()), stream->error(),
+        stream->failed_full() ? FailureKind::kFull : FailureKind::kOther, name == kOutFile);
   }
   stream.reset();
+}
+
+bool failed_full(const std::unique_ptr<OutStream>& stream) {
+  return stream && stream->failed_full();
+}
+
+// True once the cut is to stop: an interrupt, or a file system that takes
+// no more (a stream that failed so tells of it when it is closed).
+bool cut_stops(const RunState& st) {
+  const Outputs& out = st.out;
+  return st.host.interrupt_signal() != 0 || st.totals.file_system_full ||
+         failed_full(out.out_file) || failed_full(out.comment_cut.hold_file) ||
+         failed_full(out.junk_file) || failed_full(out.lst_file);
 }
 
 // LST.TXT and JUNK.TXT are written in whole lines: another run may append
@@ -205,14 +218,14 @@ bool open_streams(RunState& st, std::unique_ptr<ReadFile>& in_file) {
   }
   st.out.lst_file = open_append(st, "LST.TXT");
   if (!st.out.lst_file) {
-    st.host.print({kLstFileOpenError});
-    report(st.host, "LST.TXT", st.host.last_error());
+    report_failed_file(st, kLstFileOpenError, "LST.TXT", st.host.last_error(),
+                       st.host.last_error_kind(), false);
     return false;
   }
   st.out.junk_file = open_append(st, "JUNK.TXT");
   if (!st.out.junk_file) {
-    st.host.print({kJunkFileOpenError});
-    report(st.host, "JUNK.TXT", st.host.last_error());
+    report_failed_file(st, kJunkFileOpenError, "JUNK.TXT", st.host.last_error(),
+                       st.host.last_error_kind(), false);
     close_stream(st, st.out.lst_file, kLstFile);
     return false;
   }
@@ -274,12 +287,12 @@ void end_of_input(RunState& st) {
 
 namespace {
 
-// Cuts the lines of `reader` up to its end or an interrupt, which stops the
-// cut between lines. Returns false when a line, a header or a field could
-// not get the memory it needed: the cut stops there.
+// Cuts the lines of `reader` up to its end, an interrupt or a full file
+// system, which stop the cut between lines. Returns false when a line, a
+// header or a field could not get the memory it needed: the cut stops there.
 bool cut_lines(RunState& st, LineReader& reader) {
   try {
-    while (!reader.eof() && st.host.interrupt_signal() == 0) {
+    while (!reader.eof() && !cut_stops(st)) {
       // Body lines many at a time; the rest, and a line that may run past
       // the bytes in memory, one by one.
       if (!st.post.seen_before && body_lines_writable(st)) write_body_lines(st, reader);
@@ -334,11 +347,10 @@ int cut_log_file(RunState& st) {
     st.in.file_ok = false;
   }
   end_input(st);
-  // After a read error or an interrupt, that is the news; posts may lie
-  // beyond it.
-  if (st.in.posts_named == 0 && !read_failed && st.host.interrupt_signal() == 0) {
-    report_no_post(st, sampled);
-  }
+  st.post_files.end_input(st.in.in_path);
+  // After a read error, an interrupt or a full file system, that is the
+  // news; posts may lie beyond it.
+  if (st.in.posts_named == 0 && !read_failed && !cut_stops(st)) report_no_post(st, sampled);
 
   close_stream(st, st.out.junk_file, kJunkFile);
   close_stream(st, st.out.lst_file, kLstFile);

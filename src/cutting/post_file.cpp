@@ -1,12 +1,51 @@
 #include "cutting/post_file.h"
 
+#include <algorithm>
+
 #include "cutting/output_file.h"
 #include "cutting/post_header.h"
 #include "cutting/run_state.h"
 #include "index/listing_line.h"
 #include "messages/messages.h"
+#include "text/ascii.h"
 
 namespace vantelle {
+
+namespace {
+
+// A post file's failures named on standard error for one input file, for
+// each reason; the rest are summed up.
+constexpr size_t kNamedFailures = 5;
+
+std::string folded(std::string_view path) {
+  std::string out(path);
+  for (char& c : out) c = ascii_fold(c);
+  return out;
+}
+
+std::string lower(std::string_view path) {
+  std::string out(path);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  }
+  return out;
+}
+
+bool is_letter(char c) {
+  return ascii_fold(c) >= 'A' && ascii_fold(c) <= 'Z';
+}
+
+// `spelled` with its first ASCII letter as `other` spells it.
+std::string with_first_letter_of(std::string spelled, const std::string& other) {
+  for (size_t i = 0; i < spelled.size(); ++i) {
+    if (!is_letter(spelled[i])) continue;
+    spelled[i] = other[i];
+    break;
+  }
+  return spelled;
+}
+
+}  // namespace
 
 std::unique_ptr<WriteFile> PostFiles::open(const std::string& path, bool utf8, bool* is_input) {
   // Most post files are new: one open makes them, with no lookup.
@@ -51,25 +90,82 @@ std::unique_ptr<WriteFile> PostFiles::open_existing(const std::string& path, boo
     *found = Existing::kInput;
     return nullptr;
   }
+  if (made_in_other_case(path)) return open_output(host_, utf8, path, OpenMode::kAppend);
   // Where no identity comes back (a link to nowhere, say) nothing is
   // replaced: the open makes the file.
   *found = id.empty() ? Existing::kNone : Existing::kEarlierRun;
   return open_output(host_, utf8, path, OpenMode::kTruncate);
 }
 
+void PostFiles::learn_folded() {
+  if (folded_known_) return;
+  folded_known_ = true;
+  created_paths_.for_each([this](std::string_view path) { created_folded_.insert(folded(path)); });
+}
+
+// True when `path`, which exists, is a file this run made under another
+// spelling, on a file system that folds letter case (where identities may
+// not tell, as on FAT through FUSE). Only there does a third spelling, one
+// that no file of the run has, reach a file too.
+bool PostFiles::made_in_other_case(const std::string& path) {
+  learn_folded();
+  if (!created_folded_.contains(folded(path))) return false;
+  std::string low = lower(path), up = folded(path);
+  for (const std::string& spelling :
+       {low, up, with_first_letter_of(low, up), with_first_letter_of(up, low)}) {
+    if (spelling == path || created_paths_.contains(spelling)) continue;
+    return !host_.file_identity(spelling).empty();
+  }
+  return false;
+}
+
 void PostFiles::remember(const std::string& path, const WriteFile& file) {
   created_paths_.insert(path);
+  if (folded_known_) created_folded_.insert(folded(path));
   if (!ids_known_) return;
   std::string id = file.identity();
   if (!id.empty()) created_ids_.insert(id);
+}
+
+void PostFiles::report_failure(Text path, const std::string& reason) {
+  auto it = std::find_if(failures_.begin(), failures_.end(),
+                         [&](const auto& failure) { return failure.first == reason; });
+  if (it == failures_.end()) it = failures_.insert(failures_.end(), {reason, 0});
+  if (++it->second <= kNamedFailures) report(host_, path, reason);
+}
+
+void PostFiles::end_input(std::string_view in_path) {
+  for (const auto& [reason, count] : failures_) {
+    if (count <= kNamedFailures) continue;
+    host_.error_write({kProgramName, ": ", host_name(in_path), ": ",
+                       more_failed_post_files(count - kNamedFailures), reason});
+  }
+  failures_.clear();
+}
+
+void report_failed_file(RunState& st, std::string_view console, Text path,
+                        const std::string& reason, FailureKind kind, bool post_file) {
+  st.in.file_ok = false;
+  if (kind == FailureKind::kFull) {
+    if (st.totals.file_system_full) return;
+    st.totals.file_system_full = true;
+  }
+  st.host.print({console});
+  if (post_file && kind != FailureKind::kFull) {
+    st.post_files.report_failure(path, reason);
+  } else {
+    report(st.host, path, reason);
+  }
 }
 
 bool open_post_file(RunState& st, const PostHeader& header) {
   st.post.base_name = header.base_name();
   ++st.in.posts_named;
   std::string dir;
+  std::string dir_full;  // why the file system took no writer directory
   if (st.opt_flags & OPT_WRITER_DIRS) {
-    dir = select_writer_dir(st.writer_list, header.name_str, st.opt_flags & OPT_DEBUG, st.host);
+    dir = select_writer_dir(st.writer_list, header.name_str, st.opt_flags & OPT_DEBUG, st.host,
+                            &dir_full);
   }
   std::string name = st.post.base_name + ((st.opt_flags & OPT_PAGES) ? ".HTM" : ".TXT");
   // Listing lines show the CP932 path; the file system has the writer
@@ -81,8 +177,13 @@ bool open_post_file(RunState& st, const PostHeader& header) {
   auto file = st.post_files.open(path, st.opt_flags & OPT_UTF8, &is_input);
   if (!file) {
     drop_post_file(st.out);
-    st.host.print({kOutFileOpenError});
-    report(st.host, log_text(st.post.out_path), is_input ? kIsTheInput : st.host.last_error());
+    // A writer directory that a full file system did not take is why.
+    bool full = !dir_full.empty() || st.host.last_error_kind() == FailureKind::kFull;
+    std::string reason = is_input            ? kIsTheInput
+                         : !dir_full.empty() ? dir_full
+                                             : st.host.last_error();
+    report_failed_file(st, kOutFileOpenError, log_text(st.post.out_path), reason,
+                       full && !is_input ? FailureKind::kFull : FailureKind::kOther, true);
     return false;
   }
   st.out.out_file = std::make_unique<OutStream>(std::move(file), st.post.out_path);

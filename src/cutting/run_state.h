@@ -94,6 +94,9 @@ struct RunTotals {
   // The last post file listed in each directory (its path as listed, by
   // the directory's): the page of the next one there links back to it.
   std::unordered_map<std::string, std::string> last_post_in_dir;
+  // True once a file could not be made or written because the file system
+  // takes no more (see FailureKind::kFull): the run stops.
+  bool file_system_full = false;
 };
 
 // Knobs that tests turn to reach paths a run seldom takes.

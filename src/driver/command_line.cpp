@@ -171,7 +171,8 @@ void cut_file_argument(RunState& st, const Argument& arg, const Matches& found, 
     tally.any_failed = true;
     return;
   }
-  for (size_t i = 0; i < found.paths.size() && !st.host.interrupt_signal(); ++i) {
+  for (size_t i = 0;
+       i < found.paths.size() && !st.host.interrupt_signal() && !st.totals.file_system_full; ++i) {
     st.in.in_path = found.paths[i];
     st.in.open_path = found.open.empty() ? std::string() : found.open[i];
     cut_input(st, tally);
@@ -291,7 +292,10 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
   Tally tally;
   st.writer_list = load_writer_list(st.host, &tally.list_found);
 
-  for (size_t i = 0; i < line.arguments.size() && !st.host.interrupt_signal(); ++i) {
+  // A full file system stops the run, as an interrupt does.
+  for (size_t i = 0;
+       i < line.arguments.size() && !st.host.interrupt_signal() && !st.totals.file_system_full;
+       ++i) {
     take_argument(st, line.arguments[i], found.empty() ? nullptr : &found[i], tally);
   }
 
@@ -302,7 +306,11 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
     report(st.host, kInterrupted);
     return 128 + sig;
   }
-  if (st.totals.index_wanted && !write_index(st)) tally.any_failed = true;
+  if (st.totals.file_system_full) {
+    tally.any_failed = true;
+  } else if (st.totals.index_wanted && !write_index(st)) {
+    tally.any_failed = true;
+  }
   if (st.opt_flags & OPT_DEBUG) dump_writer_list(st.writer_list, st.host);
   if (!tally.any_ok) {
     print_usage(st, args);

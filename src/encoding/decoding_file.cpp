@@ -119,6 +119,7 @@ class InPlacePassThroughFile : public ReadFile {
     return file_->read_in_place(size, data, got);
   }
   void release_before(size_t offset) override { file_->release_before(offset); }
+  size_t intact_length() const override { return file_->intact_length(); }
   std::string error() const override { return file_->error(); }
   std::string identity() const override { return file_->identity(); }
 
@@ -156,6 +157,9 @@ class ConvertingFile : public ReadFile {
 
   ReadStatus read(char* buf, size_t size, size_t* got) override {
     *got = 0;
+    // Bytes in place that the file lost meanwhile (it was cut short) are
+    // not converted: they are no text of it.
+    if (in_place_) len_ = std::max(pos_, std::min(len_, file_->intact_length()));
     while (*got < size) {
       if (pending_pos_ < pending_.size()) {
         size_t n = std::min(size - *got, pending_.size() - pending_pos_);

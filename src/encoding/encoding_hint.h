@@ -28,6 +28,7 @@ class SampledFile : public ReadFile {
   bool in_place() const override { return file_.in_place(); }
   ReadStatus read_in_place(size_t size, const char** data, size_t* got) override;
   void release_before(size_t offset) override { file_.release_before(offset); }
+  size_t intact_length() const override { return file_.intact_length(); }
 
   std::string_view sample() const { return sample_; }
   // True when the sample holds the whole file.

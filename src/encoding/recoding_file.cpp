@@ -34,7 +34,10 @@ class Utf8File : public WriteFile {
     bool ok = put(held_);
     held_.clear();
     ok = file_->close() && ok;
-    if (!ok) error_ = file_->error();
+    if (!ok) {
+      error_ = file_->error();
+      kind_ = file_->error_kind();
+    }
     file_.reset();
     return ok;
   }
@@ -42,6 +45,7 @@ class Utf8File : public WriteFile {
   std::string identity() const override { return file_ ? file_->identity() : std::string(); }
   // The file's own reason, kept past the close.
   std::string error() const override { return file_ ? file_->error() : error_; }
+  FailureKind error_kind() const override { return file_ ? file_->error_kind() : kind_; }
 
  private:
   bool put(std::string_view text) {
@@ -57,6 +61,7 @@ class Utf8File : public WriteFile {
   std::string joined_;  // the held byte and the next write
   std::string out_;
   std::string error_;  // why the close failed
+  FailureKind kind_ = FailureKind::kOther;
 };
 
 }  // namespace

@@ -77,10 +77,13 @@ bool LineReader::fill_in_place() {
 }
 
 // A read that brought nothing ends the file: at its end, or at an error.
+// Bytes in place that the file lost meanwhile (it was cut short) are no
+// text of it: the window ends before them.
 bool LineReader::end_reading(ReadStatus status) {
   if (status == ReadStatus::kError) {
     failed_ = true;
     error_ = file_.error();
+    if (in_place_) len_ = std::max(pos_, std::min(len_, file_.intact_length()));
   }
   eof_ = true;
   return false;

@@ -64,7 +64,10 @@ char* OutStream::reserve_slow(size_t size) {
 }
 
 void OutStream::fail() {
-  if (!failed_) error_ = file_->error();
+  if (!failed_) {
+    error_ = file_->error();
+    kind_ = file_->error_kind();
+  }
   failed_ = true;
   room_ = 0;
 }

@@ -76,6 +76,11 @@ class OutStream {
   const std::string& error() const {
     return error_;
   }
+  // True once a write failed because the file system takes no more (see
+  // FailureKind::kFull): the run then stops.
+  bool failed_full() const {
+    return failed_ && kind_ == FailureKind::kFull;
+  }
 
  private:
   void write_through(std::string_view bytes);
@@ -103,6 +108,7 @@ class OutStream {
   bool failed_ = false;
   std::string path_;
   std::string error_;
+  FailureKind kind_ = FailureKind::kOther;  // what the first failure means
   bool whole_lines_ = false;
 #ifndef NDEBUG
   // The room reserve() gave that commit() has not taken since (debug

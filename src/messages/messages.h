@@ -199,6 +199,12 @@ inline std::string posts_kept_once(size_t n) {
          (n == 1 ? " post seen twice was kept once" : " posts seen twice were kept once");
 }
 
+// "N more post files failed: " (the reason follows): the failures of one
+// input file's post files that were not named one by one.
+inline std::string more_failed_post_files(size_t n) {
+  return std::to_string(n) + (n == 1 ? " more post file failed: " : " more post files failed: ");
+}
+
 // Writes "vantelle: NAME: REASON" to standard error.
 inline void report(Host& host, Text name, Text reason) {
   if (reason.text.empty()) reason = "unknown error";  // a host that gave no reason

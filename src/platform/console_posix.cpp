@@ -6,9 +6,11 @@
 #include <errno.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/interrupts.h"
@@ -18,23 +20,44 @@ namespace vantelle {
 
 namespace {
 
+// write_fd's result when an interrupted run gave up a write.
+constexpr int kGaveUp = -1;
+// The most an interrupted run writes at a time: a pipe with room at all
+// takes this much without waiting.
+constexpr size_t kPipeBuf = 4096;
+
+// True when `fd` takes a write, or tells its failure, without waiting.
+bool writable_now(int fd) {
+  struct pollfd p = {fd, POLLOUT, 0};
+  return ::poll(&p, 1, 0) > 0;
+}
+
 // Writes all of `text` to `fd`; 0, or the errno of the write that failed.
-// With `done`, a write blocked on a terminal or pipe gives up once the run
-// is interrupted: the result is then EINTR, and *done how much went out.
+// Once the run is interrupted, a write that cannot go out at once is given
+// up (kGaveUp), so that a reader that does not read cannot hold up the end
+// of the run; *done, when given, says how much went out.
 int write_fd(int fd, std::string_view text, size_t* done = nullptr) {
   size_t at = 0;
+  int err = 0;
   while (at < text.size()) {
-    if (done && interrupt_signal() != 0) {
-      *done = at;
-      return EINTR;
+    size_t size = text.size() - at;
+    if (interrupt_signal() != 0) {
+      if (!writable_now(fd)) {
+        err = kGaveUp;
+        break;
+      }
+      size = std::min(size, kPipeBuf);
     }
-    ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+    ssize_t n = ::write(fd, text.data() + at, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;  // no progress: give up rather than spin
+    if (n <= 0) {
+      err = n < 0 ? errno : EIO;  // no progress: give up rather than spin
+      break;
+    }
     at += static_cast<size_t>(n);
   }
-  return 0;
+  if (done) *done = at;
+  return err;
 }
 
 }  // namespace
@@ -76,25 +99,25 @@ void PosixHost::console_write_name(std::string_view name) {
   }
   // What was gathered before the name is converted on its own.
   console_.flush();
-  write_out(name, /*final=*/false);
+  write_out(name);
 }
 
 void PosixHost::write_console(const std::string& text, bool final) {
   if (converter_) {
     std::string converted;
     converter_->convert(text, final, converted);
-    write_out(converted, final);
+    write_out(converted);
   } else {
-    write_out(text, final);
+    write_out(text);
   }
 }
 
-void PosixHost::write_out(std::string_view bytes, bool final) {
+void PosixHost::write_out(std::string_view bytes) {
   // Once the console failed, or its reader went away, its text is dropped:
   // the files matter more.
   if (console_closed_ || console_errno_ != 0) return;
-  // Once the run is interrupted, only the last flush waits for a blocked
-  // console; what an earlier write could not hand on waits for it.
+  // Once the run is interrupted, text that the console does not take at
+  // once waits for the next flush, and what is left at the exit is let go.
   std::string pending;
   if (!console_out_.empty()) {
     pending = std::move(console_out_);
@@ -103,8 +126,9 @@ void PosixHost::write_out(std::string_view bytes, bool final) {
     console_out_.clear();
   }
   size_t done = 0;
-  int err = write_fd(STDOUT_FILENO, bytes, final ? nullptr : &done);
-  if (err == EINTR) {
+  int err = write_fd(STDOUT_FILENO, bytes, &done);
+  if (err == 0) return;
+  if (err == kGaveUp) {
     console_out_.assign(bytes.substr(done));
   } else if (err == EPIPE) {
     console_closed_ = true;

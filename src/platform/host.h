@@ -5,6 +5,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -48,6 +49,14 @@ std::string show_controls(std::string_view text);
 
 enum class ReadStatus { kData, kEnd, kError };
 
+// What a failed write, or a failed creation of a file or directory, means
+// for the run.
+enum class FailureKind {
+  kOther,  // this file failed; others may still be made
+  kFull,   // the file system is full, over quota or read-only, or the file
+           // size limit is reached: no later file fares better
+};
+
 // The reason a read gives when the file ends short of its length at open.
 inline constexpr char kCutShort[] = "the file was cut short while it was read";
 
@@ -82,6 +91,11 @@ class ReadFile {
   // Names the file itself, as WriteFile::identity does; empty when the host
   // cannot tell.
   virtual std::string identity() const { return {}; }
+  // How many bytes from the file's start, of those handed out in place, are
+  // still the file's own: all of them, unless another program cut the file
+  // short after they were handed out. The bytes past that only stand in for
+  // the lost ones (they read as zeros) and are no text of the file.
+  virtual size_t intact_length() const { return SIZE_MAX; }
 };
 
 // A file opened for writing, unbuffered; OutStream buffers in front of it.
@@ -98,6 +112,8 @@ class WriteFile {
   // The system's reason for the last failed write or close; empty when it
   // gave none.
   virtual std::string error() const { return {}; }
+  // What that failure means for the run.
+  virtual FailureKind error_kind() const { return FailureKind::kOther; }
 };
 
 // kCreateNew makes a new file and fails when `path` exists already.
@@ -169,6 +185,8 @@ class Host {
   // make_directory, find_files, open_stdin, change_directory or
   // absolute_path failed, in the host's own encoding.
   virtual std::string last_error() const { return {}; }
+  // What the last failed open_write or make_directory means for the run.
+  virtual FailureKind last_error_kind() const { return FailureKind::kOther; }
 
   // The one console writer. Takes Shift-JIS text with "\n" line ends.
   virtual void console_write(std::string_view text) = 0;
@@ -199,6 +217,12 @@ class Host {
   virtual bool is_separator(char c) const = 0;
   // The separator the tool puts between a directory and a file name.
   virtual char path_separator() const = 0;
+  // True when the file system drops `c` from the end of a name (Windows:
+  // '.' and ' '), so that "mori." names the directory "mori".
+  virtual bool drops_at_name_end(char c) const {
+    (void)c;
+    return false;
+  }
 
   // Writes the concatenation of `parts` to the console, each as its kind
   // says.

@@ -2,6 +2,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <paths.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/mman.h>
@@ -28,6 +29,21 @@ namespace {
 // The system's text for `err`, in the locale's language; empty for 0.
 std::string reason(int err) {
   return err ? std::strerror(err) : "";
+}
+
+// A file system that takes no more, for any file of the run.
+FailureKind kind_of(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EROFS:
+    case EFBIG:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return FailureKind::kFull;
+    default:
+      return FailureKind::kOther;
+  }
 }
 
 bool write_all(int fd, const char* data, size_t size) {
@@ -93,12 +109,13 @@ class PosixReadFile : public BoundedReadFile {
 
 // A mapped file that another program cuts short makes the pages past its
 // new end fault (SIGBUS) when they are touched. For the mappings registered
-// here the handler puts zero pages in their place and notes it, and the
-// reader then reports a read error where the run would have died.
+// here the handler puts zero pages in their place and notes the first one,
+// and the reader then ends the text before it, with a read error, where the
+// run would have died.
 struct GuardedMapping {
   std::atomic<uintptr_t> begin{0};
   std::atomic<uintptr_t> end{0};
-  std::atomic<bool> cut_short{false};
+  std::atomic<uintptr_t> lost_from{UINTPTR_MAX};  // the first zero page put in
 };
 constexpr size_t kGuardedMappings = 8;
 GuardedMapping g_guarded[kGuardedMappings];
@@ -113,7 +130,7 @@ void on_bus_error(int, siginfo_t* info, void*) {
     void* zeros = ::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     if (zeros == MAP_FAILED) break;
-    g.cut_short.store(true);
+    if (page < g.lost_from.load()) g.lost_from.store(page);
     return;
   }
   // Not a mapping of ours: the access faults again, with the default action.
@@ -140,7 +157,7 @@ GuardedMapping* guard_mapping(const char* map, size_t length) {
   for (GuardedMapping& g : g_guarded) {
     uintptr_t expected = 0;
     if (!g.begin.compare_exchange_strong(expected, begin)) continue;
-    g.cut_short.store(false);
+    g.lost_from.store(UINTPTR_MAX);
     g.end.store((begin + length + g_page_size - 1) & ~(g_page_size - 1));
     return &g;
   }
@@ -150,6 +167,9 @@ GuardedMapping* guard_mapping(const char* map, size_t length) {
 // A regular file read through a mapping of the length it had at open. The
 // bytes are taken where they lie; those behind the reader are dropped from
 // memory as it goes, so the pages resident stay few however large the file.
+// A file that another program cuts short loses its bytes past the new end
+// from the mapping too, even those handed out already: they then read as
+// zeros, which intact_length() leaves out, and the file fails as cut short.
 class MappedReadFile : public ReadFile {
  public:
   MappedReadFile(int fd, const char* map, size_t length, GuardedMapping* guard,
@@ -162,11 +182,21 @@ class MappedReadFile : public ReadFile {
   }
 
   // A reader that copies the bytes out never looks at them again: they are
-  // dropped from memory as it goes.
+  // dropped from memory as it goes. What the copy took past a cut made
+  // meanwhile is not handed on.
   ReadStatus read(char* buf, size_t size, size_t* got) override {
     const char* data = nullptr;
     ReadStatus status = read_in_place(size, &data, got);
-    if (status == ReadStatus::kData) std::memcpy(buf, data, *got);
+    if (status == ReadStatus::kData) {
+      std::memcpy(buf, data, *got);
+      size_t intact = intact_length();
+      if (intact < pos_) {
+        size_t start = pos_ - *got;
+        *got = intact > start ? intact - start : 0;
+        cut_short_ = true;
+        if (*got == 0) status = ReadStatus::kError;
+      }
+    }
     if (pos_ - released_ >= kCopiedRelease) release_before(pos_);
     return status;
   }
@@ -176,29 +206,25 @@ class MappedReadFile : public ReadFile {
 
   ReadStatus read_in_place(size_t size, const char** data, size_t* got) override {
     *got = 0;
-    if (pos_ >= length_) return ReadStatus::kEnd;
-    // Zero pages were read in place of bytes that are gone: an error.
-    if (guard_->cut_short.load()) {
-      err_ = EIO;
-      return ReadStatus::kError;
-    }
-    // A file cut short since it was opened fails where it now ends, as it
-    // does when read as a stream.
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) {
-      err_ = errno;
-      return ReadStatus::kError;
-    }
-    size_t now = st.st_size < 0 ? 0 : static_cast<size_t>(st.st_size);
-    size_t limit = std::min(length_, now);
-    if (pos_ >= limit) {
+    if (cut_short_) return ReadStatus::kError;
+    size_t intact = 0;
+    if (!look(&intact)) return ReadStatus::kError;
+    // Runs handed out that lost bytes, or a file cut short since it was
+    // opened: it fails where it now ends, as it does when read as a stream.
+    if (intact < pos_ || (intact == pos_ && pos_ < length_)) {
       cut_short_ = true;
       return ReadStatus::kError;
     }
+    if (pos_ >= length_) return ReadStatus::kEnd;
     *data = map_ + pos_;
-    *got = std::min(size, limit - pos_);
+    *got = std::min(size, intact - pos_);
     pos_ += *got;
     return ReadStatus::kData;
+  }
+
+  size_t intact_length() const override {
+    size_t intact = 0;
+    return look(&intact) ? intact : length_;
   }
 
   void release_before(size_t offset) override {
@@ -209,6 +235,22 @@ class MappedReadFile : public ReadFile {
   }
 
  private:
+  // The bytes from the start that are the file's own: the length at open,
+  // less what the file lost since (its new end, a zero page put in).
+  bool look(size_t* intact) const {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) {
+      err_ = errno;
+      return false;
+    }
+    *intact = std::min(length_, st.st_size < 0 ? size_t{0} : static_cast<size_t>(st.st_size));
+    uintptr_t lost = guard_->lost_from.load();
+    if (lost != UINTPTR_MAX) {
+      *intact = std::min(*intact, static_cast<size_t>(lost - reinterpret_cast<uintptr_t>(map_)));
+    }
+    return true;
+  }
+
   static constexpr size_t kCopiedRelease = 1024 * 1024;
   int fd_;
   const char* map_;
@@ -217,7 +259,7 @@ class MappedReadFile : public ReadFile {
   std::string identity_;
   size_t pos_ = 0;
   size_t released_ = 0;
-  int err_ = 0;
+  mutable int err_ = 0;
   bool cut_short_ = false;
 };
 
@@ -264,6 +306,7 @@ class PosixWriteFile : public WriteFile {
   }
 
   std::string error() const override { return reason(err_); }
+  FailureKind error_kind() const override { return kind_of(err_); }
 
  private:
   int fd_;
@@ -285,11 +328,27 @@ int open_without_waiting(const std::string& path, int flags, mode_t mode) {
   return fd;
 }
 
+// A standard stream that is closed gets the null device, before any file
+// of the run is opened: a file would take its number otherwise, and text
+// meant for the console would go into it.
+void open_closed_standard_streams() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number: this one, as those below it are open.
+    int null = ::open(_PATH_DEVNULL, fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) ::close(null);
+  }
+}
+
 }  // namespace
 
 PosixHost::PosixHost() {
+  open_closed_standard_streams();
   // A console that went away must not kill the run halfway through a file.
   ::signal(SIGPIPE, SIG_IGN);
+  // A file that reaches the size limit fails its write, as a full disk does,
+  // instead of killing the run with its files unflushed.
+  ::signal(SIGXFSZ, SIG_IGN);
   watch_interrupts();
   open_console();
 }
@@ -425,6 +484,10 @@ bool PosixHost::make_directory(const std::string& path) {
 
 std::string PosixHost::last_error() const {
   return reason(last_errno_);
+}
+
+FailureKind PosixHost::last_error_kind() const {
+  return kind_of(last_errno_);
 }
 
 std::vector<std::string> PosixHost::directory_names(const std::string& dir) {

@@ -21,6 +21,23 @@ std::string reason(DWORD err) {
   return system_reason(err);
 }
 
+// ERROR_DISK_QUOTA_EXCEEDED, which not every SDK's headers name.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+
+// A file system that takes no more, for any file of the run.
+FailureKind kind_of(DWORD err) {
+  switch (err) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case kDiskQuotaExceeded:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_FILE_TOO_LARGE:
+      return FailureKind::kFull;
+    default:
+      return FailureKind::kOther;
+  }
+}
+
 }  // namespace
 
 std::string system_reason(unsigned long err) {
@@ -111,6 +128,7 @@ class Win32WriteFile : public WriteFile {
   }
 
   std::string error() const override { return reason(err_); }
+  FailureKind error_kind() const override { return kind_of(err_); }
 
  private:
   HANDLE h_;
@@ -309,6 +327,10 @@ bool Win32Host::make_directory(const std::string& path) {
 
 std::string Win32Host::last_error() const {
   return reason(last_error_);
+}
+
+FailureKind Win32Host::last_error_kind() const {
+  return kind_of(last_error_);
 }
 
 std::vector<std::string> Win32Host::directory_names(const std::string& dir) {

@@ -32,6 +32,7 @@ class PosixHost : public Host {
   bool rename_file(const std::string& from, const std::string& to) override;
   bool remove_file(const std::string& path) override;
   std::string last_error() const override;
+  FailureKind last_error_kind() const override;
   void console_write(std::string_view text) override { console_.append(text); }
   void console_write_name(std::string_view name) override;
   void console_flush() override { console_.flush(); }
@@ -48,9 +49,8 @@ class PosixHost : public Host {
   void open_console();
   // Writes a piece of console text out; `final` when no text follows.
   void write_console(const std::string& text, bool final);
-  // Writes bytes ready for the terminal to standard output; `final` when
-  // no text follows them.
-  void write_out(std::string_view bytes, bool final);
+  // Writes bytes ready for the terminal to standard output.
+  void write_out(std::string_view bytes);
 
   ConsoleBuffer console_{
       [this](const std::string& text, bool final) { write_console(text, final); }};
@@ -60,7 +60,7 @@ class PosixHost : public Host {
   bool console_closed_ = false;  // its reader went away
   int console_errno_ = 0;        // why writing it failed
   int last_errno_ = 0;           // why the last failed host call failed
-  std::string console_out_;      // console text an interrupted write left
+  std::string console_out_;      // console text an interrupted run's console did not take
   // The locale's codeset when console text and file names made from CP932
   // text are converted to it; empty when they keep their bytes.
   std::string codeset_;

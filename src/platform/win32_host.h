@@ -34,6 +34,7 @@ class Win32Host : public Host {
   bool remove_file(const std::string& path) override;
   std::string url_name_of(const std::string& name) const override;
   std::string last_error() const override;
+  FailureKind last_error_kind() const override;
   void console_write(std::string_view text) override { console_.append(text); }
   void console_write_name(std::string_view name) override;
   void console_flush() override { console_.flush(); }
@@ -43,6 +44,7 @@ class Win32Host : public Host {
   bool is_switch_start(char c) const override { return c == '-' || c == '/'; }
   bool is_separator(char c) const override { return c == '\\' || c == '/' || c == ':'; }
   char path_separator() const override { return '\\'; }
+  bool drops_at_name_end(char c) const override { return c == '.' || c == ' '; }
 
  private:
   // Writes a piece of console text out; `final` when no text follows.

@@ -30,9 +30,12 @@ std::string field(std::string_view text, size_t limit) {
 
 // True when a directory of this name would not lie below the current
 // directory: "." and ".." and anything with a separator in it. The trail
-// byte of a double-byte character (0x5C in 表) is no separator.
+// byte of a double-byte character (0x5C in 表) is no separator. So is a
+// name whose end the file system drops (Windows: "mori." is "mori"), which
+// would share another code's directory. No trail byte is a '.' or a blank.
 bool leaves_current_directory(const Host& host, std::string_view code) {
   if (code == "." || code == "..") return true;
+  if (!code.empty() && host.drops_at_name_end(code.back())) return true;
   for (size_t i = 0; i < code.size(); ++i) {
     if (is_sjis_lead(static_cast<unsigned char>(code[i]))) {
       ++i;
@@ -149,7 +152,7 @@ WriterList load_writer_list(Host& host, bool* found) {
 }
 
 std::string select_writer_dir(const WriterList& writer_list, std::string_view name, bool debug,
-                              Host& host) {
+                              Host& host, std::string* full_reason) {
   std::string key(name);
   normalize(key);
   const WriterEntry* row = writer_list.first_prefix_of(key);
@@ -160,8 +163,12 @@ std::string select_writer_dir(const WriterList& writer_list, std::string_view na
   }
   std::string on_disk = host.file_name_of(dir);
   if (!host.directory_exists(on_disk)) {
-    // A failure shows later, when the post file cannot be created in it.
-    host.make_directory(on_disk);
+    // A failure shows later, when the post file cannot be created in it;
+    // the open then has another reason than a file system that is full.
+    if (!host.make_directory(on_disk) && full_reason &&
+        host.last_error_kind() == FailureKind::kFull) {
+      *full_reason = host.last_error();
+    }
     if (debug) host.print({kDebugMkdir, log_text(dir), "]\n"});
   }
   return dir + host.path_separator();

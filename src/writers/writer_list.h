@@ -57,9 +57,11 @@ class WriterList {
 WriterList load_writer_list(Host& host, bool* found = nullptr);
 
 // The directory prefix (code and separator) for a post by `name`, creating
-// the directory when it is missing; empty when no row matches.
+// the directory when it is missing; empty when no row matches. When the
+// directory could not be made because the file system takes no more,
+// *full_reason (when given) gets the system's reason.
 std::string select_writer_dir(const WriterList& writer_list, std::string_view name, bool debug,
-                              Host& host);
+                              Host& host, std::string* full_reason = nullptr);
 
 // The debug listing of the whole writer list.
 void dump_writer_list(const WriterList& writer_list, Host& host);

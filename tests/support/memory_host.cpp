@@ -153,11 +153,14 @@ class MemoryWriteFile : public WriteFile {
       return false;
     }
     if (host_.record_writes) host_.write_sizes[path_].push_back(size);
-    size_t room = data_.size() < capacity_ ? capacity_ - data_.size() : 0;
-    data_.append(data, std::min(size, room));
-    if (size > room) error_ = "No space left on device";
-    return size <= room;
+    size_t room = host_.room_for(size, data_.size(), capacity_);
+    data_.append(data, room);
+    if (room == size) return true;
+    error_ = "No space left on device";
+    kind_ = host_.full_kind;
+    return false;
   }
+  FailureKind error_kind() const override { return kind_; }
   std::string identity() const override { return host_.identity_of(path_); }
   bool close() override {
     bool failed = host_.next_call_fails(HostCall::kClose, path_, false);
@@ -172,6 +175,7 @@ class MemoryWriteFile : public WriteFile {
   std::string& data_;
   size_t capacity_;
   std::string error_;
+  FailureKind kind_ = FailureKind::kOther;
 };
 
 // True when a component of `path` is longer than a POSIX file system takes.
@@ -210,6 +214,12 @@ bool component_match(std::string_view pattern, std::string_view name) {
 
 }  // namespace
 
+size_t MemoryHost::room_for(size_t size, size_t held, size_t capacity) {
+  size_t room = std::min({size, held < capacity ? capacity - held : 0, disk_room});
+  if (disk_room != SIZE_MAX) disk_room -= room;
+  return room;
+}
+
 bool MemoryHost::next_call_fails(HostCall kind, const std::string& path, bool reading) {
   size_t count = ++calls_[static_cast<int>(kind)];
   if (fail_nth == 0 || kind != fail_call || count != fail_nth) return false;
@@ -229,6 +239,24 @@ std::string normal_path(std::string_view path) {
       out += part;
     }
     path.remove_prefix(std::min(slash + 1, path.size()));
+  }
+  return out;
+}
+
+std::string MemoryHost::stored(std::string_view given) const {
+  std::string path = key(given);
+  if (!fold_case) return path;
+  std::string out;
+  std::string_view rest = path;
+  while (!rest.empty()) {
+    size_t slash = std::min(rest.find('/'), rest.size());
+    std::string part = out + (out.empty() ? "" : "/") + std::string(rest.substr(0, slash));
+    auto same = [&](const std::string& key) { return fold_equal(key, part); };
+    auto dir = std::find_if(dirs.begin(), dirs.end(), same);
+    auto file =
+        std::find_if(files.begin(), files.end(), [&](const auto& f) { return same(f.first); });
+    out = dir != dirs.end() ? *dir : file != files.end() ? file->first : part;
+    rest.remove_prefix(std::min(slash + 1, rest.size()));
   }
   return out;
 }
@@ -269,7 +297,7 @@ std::string MemoryHost::absolute_path(const std::string& path) {
 }
 
 std::unique_ptr<ReadFile> MemoryHost::open_read(const std::string& given) {
-  std::string path = key(given);
+  std::string path = stored(given);
   auto it = files.find(path);
   if (it == files.end()) {
     fail(dirs.count(path) ? "Is a directory" : "No such file or directory");
@@ -294,7 +322,7 @@ std::unique_ptr<ReadFile> MemoryHost::open_read(const std::string& given) {
 std::unique_ptr<WriteFile> MemoryHost::open_write(const std::string& given, OpenMode mode,
                                                   bool* exists) {
   write_paths.insert(given);
-  std::string path = key(given);
+  std::string path = stored(given);
   if (mode == OpenMode::kCreateNew && (files.count(path) || dirs.count(path))) {
     if (exists) *exists = true;
     fail("File exists");
@@ -302,6 +330,10 @@ std::unique_ptr<WriteFile> MemoryHost::open_write(const std::string& given, Open
   }
   if (fail_open.count(path)) {
     fail("Permission denied");
+    return nullptr;
+  }
+  if (read_only) {
+    fail("Read-only file system", FailureKind::kFull);
     return nullptr;
   }
   if (dirs.count(path)) {
@@ -324,7 +356,7 @@ std::unique_ptr<WriteFile> MemoryHost::open_write(const std::string& given, Open
 }
 
 std::vector<std::string> MemoryHost::find_files(const std::string& pattern) {
-  if (!pattern.ends_with('/') && files.count(key(pattern))) return {pattern};
+  if (!pattern.ends_with('/') && files.count(stored(pattern))) return {pattern};
   // The search runs over the paths from the root; a match is spelled as
   // the pattern spells it.
   size_t slashes = std::min(pattern.find_first_not_of('/'), pattern.size());
@@ -343,7 +375,7 @@ std::vector<std::string> MemoryHost::find_files(const std::string& pattern) {
     last_error_.clear();
   } else if (has_long_component(pattern)) {
     fail("File name too long");
-  } else if (dirs.count(key(pattern))) {
+  } else if (dirs.count(stored(pattern))) {
     fail("Is a directory");
   } else {
     fail("No such file or directory");
@@ -353,10 +385,13 @@ std::vector<std::string> MemoryHost::find_files(const std::string& pattern) {
 
 bool MemoryHost::make_directory(const std::string& given) {
   mkdir_paths.insert(given);
-  std::string path = key(given);
+  std::string path = stored(given);
   if (path.empty()) return fail("File exists");  // the current directory
   if (files.count(path) || dirs.count(path)) return fail("File exists");
   if (!parent_exists(path)) return fail("No such file or directory");
+  if (read_only) return fail("Read-only file system", FailureKind::kFull);
+  // A directory takes room on the disk too.
+  if (disk_room == 0) return fail("No space left on device", full_kind);
   dirs.insert(path);
   return true;
 }
@@ -390,12 +425,12 @@ std::string MemoryHost::find_name_any_case(const std::string& name) {
 
 bool MemoryHost::directory_exists(const std::string& path) {
   if (path.empty()) return false;
-  std::string k = key(path);
+  std::string k = stored(path);
   return k.empty() || dirs.count(k) > 0;  // "" is the root
 }
 
 std::vector<std::string> MemoryHost::directory_names(const std::string& given) {
-  std::string dir = key(given);
+  std::string dir = stored(given);
   std::vector<std::string> names;
   if (!dir.empty() && dirs.count(dir) == 0) return names;
   std::string prefix = dir.empty() ? "" : dir + "/";
@@ -408,7 +443,7 @@ std::vector<std::string> MemoryHost::directory_names(const std::string& given) {
 }
 
 bool MemoryHost::rename_file(const std::string& from, const std::string& to) {
-  std::string source = key(from), target = key(to);
+  std::string source = stored(from), target = stored(to);
   auto it = files.find(source);
   if (it == files.end() || !parent_exists(target)) return fail("No such file or directory");
   if (dirs.count(target)) return fail("Is a directory");
@@ -421,12 +456,12 @@ bool MemoryHost::rename_file(const std::string& from, const std::string& to) {
 }
 
 bool MemoryHost::remove_file(const std::string& path) {
-  return files.erase(key(path)) > 0 || fail("No such file or directory");
+  return files.erase(stored(path)) > 0 || fail("No such file or directory");
 }
 
 std::string MemoryHost::file_identity(const std::string& path) {
-  std::string k = key(path);
-  return files.count(k) ? identity_of(k) : std::string();
+  std::string key = stored(path);
+  return files.count(key) ? identity_of(key) : std::string();
 }
 
 std::string MemoryHost::identity_of(const std::string& path) {

@@ -52,6 +52,18 @@ class MemoryHost : public Host {
   std::map<std::string, size_t> fail_read_after;  // read error after n bytes
   std::map<std::string, size_t> write_capacity;   // disk full after n bytes
   bool fail_close = false;                        // every close reports failure
+  // The disk is full once writes added this many bytes, over all files;
+  // a full disk makes no directory either.
+  size_t disk_room = SIZE_MAX;
+  // What a full disk (write_capacity, disk_room) means for the run: kOther
+  // makes it a failure of that one file, as most failures are.
+  FailureKind full_kind = FailureKind::kFull;
+  // Every open for writing and every new directory fails, as on a file
+  // system mounted read-only.
+  bool read_only = false;
+  // Names that differ in ASCII letter case only reach one file or
+  // directory, which keeps the spelling it was made with (FAT, NTFS).
+  bool fold_case = false;
 
   // Files opened for reading from now on are read in place, as a mapping
   // would be, in runs of at most this many bytes; 0 reads them with read.
@@ -103,6 +115,7 @@ class MemoryHost : public Host {
   bool make_directory(const std::string& path) override;
   std::string find_name_any_case(const std::string& name) override;
   std::string last_error() const override { return last_error_; }
+  FailureKind last_error_kind() const override { return last_error_kind_; }
   void console_write(std::string_view text) override;
   bool console_is_terminal() const override { return terminal; }
   std::string console_error() const override { return console_failed_ ? console_fault : ""; }
@@ -120,17 +133,26 @@ class MemoryHost : public Host {
   // The path from the root of what `path` names from the current directory,
   // in normal form: the key of `files` and `dirs`.
   std::string key(std::string_view path) const;
+  // The bytes a write of `size` more bytes may add to a file now holding
+  // `held` of its `capacity`; fewer than `size` when the disk is full.
+  size_t room_for(size_t size, size_t held, size_t capacity);
+
+  // `path` as the host stores it: in normal form, and under fold_case
+  // each part spelled as the file or directory it reaches was made.
+  std::string stored(std::string_view path) const;
 
  private:
   bool parent_exists(const std::string& path) const;
   bool parent_is_file(const std::string& path) const;
-  bool fail(const char* reason) {
+  bool fail(const char* reason, FailureKind kind = FailureKind::kOther) {
     last_error_ = reason;
+    last_error_kind_ = kind;
     return false;
   }
 
   size_t calls_[4] = {0, 0, 0, 0};
   std::string last_error_;
+  FailureKind last_error_kind_ = FailureKind::kOther;
   bool console_failed_ = false;
   size_t lookups_ = 0;
 };
