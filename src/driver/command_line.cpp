@@ -97,6 +97,14 @@ int finish(RunState& st, bool any_processed, bool any_failed) {
   return status;
 }
 
+// With -d, a list read as Shift-JIS that no post found a row of, and that
+// is valid EUC-JP, was most likely saved in EUC-JP: says so.
+void hint_euc_jp_writer_list(RunState& st, size_t posts_with_dirs) {
+  const WriterList& list = st.writer_list;
+  if (posts_with_dirs == 0 || list.matched() || !list.may_be_euc_jp()) return;
+  report(st.host, host_name(list.file_name()), kWriterListMayBeEucJp);
+}
+
 // Writes the index pages from LST.TXT as the run leaves it.
 bool write_index(RunState& st) {
   std::vector<IndexFailure> failures;
@@ -146,6 +154,7 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
   st.writer_list = load_writer_list(st.host, &list_found);
 
   bool any_processed = false, any_ok = false, any_failed = false, told_no_list = false;
+  size_t posts_with_dirs = 0;
   for (size_t i = 1; i < args.size() && !st.host.interrupt_signal(); ++i) {
     const std::string& arg = args[i];
     if (!arg.empty() && st.host.is_switch_start(arg[0])) {
@@ -167,6 +176,7 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
       st.in.in_path = path;
       if (st.opt_flags & OPT_INDEX) st.totals.index_wanted = true;
       bool ok = cut_log_file(st) == 1;
+      if (st.opt_flags & OPT_WRITER_DIRS) posts_with_dirs += st.in.posts_named;
       any_processed = true;
       any_ok |= ok;
       any_failed |= !ok;
@@ -180,6 +190,7 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
     report(st.host, kInterrupted);
     return 128 + sig;
   }
+  hint_euc_jp_writer_list(st, posts_with_dirs);
   if (st.totals.index_wanted && !write_index(st)) any_failed = true;
   if (st.opt_flags & OPT_DEBUG) dump_writer_list(st.writer_list, st.host);
   if (!any_ok) {
