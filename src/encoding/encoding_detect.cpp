@@ -50,6 +50,36 @@ Utf8Survey survey_utf8_while(std::string_view text, bool whole, Hopeless hopeles
   return survey;
 }
 
+// survey_euc_jp, which stops early once `hopeless(survey, bytes left)`
+// says that the rest cannot outweigh the broken bytes seen.
+template <typename Hopeless>
+EucJpSurvey survey_euc_jp_while(std::string_view text, bool whole, Hopeless hopeless) {
+  EucJpSurvey survey;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!is_high(text[i])) {
+      ++i;
+      continue;
+    }
+    size_t n = char_length(TextEncoding::kEucJp, text.substr(i));
+    if (n > text.size() - i) {
+      if (whole) ++survey.broken;
+      break;
+    }
+    if (n == 0) {
+      ++survey.broken;
+      ++i;
+      if (hopeless(survey, text.size() - i)) break;
+      continue;
+    }
+    std::string_view rest = text.substr(i);
+    survey.header_word |= rest.starts_with(kEucPostedBy) || rest.starts_with(kEucPostedOn);
+    ++survey.pairs;
+    i += n;
+  }
+  return survey;
+}
+
 // The escape sequences that take up a JIS set in ISO-2022-JP: JIS X 0208
 // (1978 and 1983), JIS X 0212, the half-width katakana of JIS X 0201.
 bool is_jis_designation(std::string_view text) {
@@ -66,29 +96,14 @@ Utf8Survey survey_utf8(std::string_view text, bool whole) {
 }
 
 EucJpSurvey survey_euc_jp(std::string_view text, bool whole) {
-  EucJpSurvey survey;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (!is_high(text[i])) {
-      ++i;
-      continue;
-    }
-    size_t n = char_length(TextEncoding::kEucJp, text.substr(i));
-    if (n > text.size() - i) {
-      if (whole) ++survey.broken;
-      break;
-    }
-    if (n == 0) {
-      ++survey.broken;
-      ++i;
-      continue;
-    }
-    std::string_view rest = text.substr(i);
-    survey.header_word |= rest.starts_with(kEucPostedBy) || rest.starts_with(kEucPostedOn);
-    ++survey.pairs;
-    i += n;
-  }
-  return survey;
+  return survey_euc_jp_while(text, whole, [](const EucJpSurvey&, size_t) { return false; });
+}
+
+// Shift-JIS text is given up on within its first few hundred bytes.
+EucJpSurvey survey_euc_jp_margin(std::string_view text, bool whole) {
+  return survey_euc_jp_while(text, whole, [](const EucJpSurvey& seen, size_t left) {
+    return seen.pairs + left / 2 < kCharsPerBrokenByte * seen.broken;
+  });
 }
 
 bool looks_euc_jp(std::string_view text, bool whole) {

@@ -37,6 +37,11 @@ struct EucJpSurvey {
 // `whole`.
 EucJpSurvey survey_euc_jp(std::string_view text, bool whole);
 
+// survey_euc_jp for telling the encoding: it stops once the characters
+// still possible could not make up for the broken bytes seen, and the
+// survey then fails pairs_as_euc_jp.
+EucJpSurvey survey_euc_jp_margin(std::string_view text, bool whole);
+
 // True when `text` holds at least one EUC-JP double-byte character and no
 // byte that breaks EUC-JP (a cut-off character at the end is forgiven
 // unless `whole`).
@@ -89,7 +94,7 @@ TextEncoding detect_encoding(std::string_view window, bool whole, Guess guess, b
   // Half-width katakana in Shift-JIS also form valid EUC-JP pairs: the
   // header words or the library's reading of the text decide, on top of
   // the shape.
-  EucJpSurvey euc = survey_euc_jp(window, whole);
+  EucJpSurvey euc = survey_euc_jp_margin(window, whole);
   if (pairs_as_euc_jp(euc) && (euc.header_word || guess(window) == "EUC-JP")) {
     return TextEncoding::kEucJp;
   }

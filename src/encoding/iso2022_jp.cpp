@@ -40,16 +40,18 @@ size_t Iso2022JpToEucJp::take_escape(std::string_view text) {
 }
 
 void Iso2022JpToEucJp::put_char(unsigned char c, std::string& out) {
-  Set set = shifted_out_ ? Set::kKatakana : set_;
-  if (!is_graphic(c) || set == Set::kAscii) {
-    out += static_cast<char>(c);
-  } else if (set == Set::kKatakana) {
-    if (c <= 0x5F) out += '\x8E';
-    out += static_cast<char>(c <= 0x5F ? c | 0x80 : c);
-  } else {
-    if (set == Set::kJisX0212) out += '\x8F';
-    out += static_cast<char>(c | 0x80);
+  bool katakana = shifted_out_ || set_ == Set::kKatakana;
+  if (katakana && c >= 0x21 && c <= 0x5F) {
+    out += '\x8E';
+    c |= 0x80;
   }
+  out += static_cast<char>(c);
+}
+
+void Iso2022JpToEucJp::put_pair(unsigned char first, unsigned char second, std::string& out) {
+  if (set_ == Set::kJisX0212) out += '\x8F';
+  out += static_cast<char>(first | 0x80);
+  out += static_cast<char>(second | 0x80);
 }
 
 void Iso2022JpToEucJp::feed(std::string_view piece, std::string& out) {
@@ -87,16 +89,11 @@ void Iso2022JpToEucJp::feed(std::string_view piece, std::string& out) {
     // A character of a double-byte set is both its bytes; a lone byte
     // before a control goes out as it is.
     if (pair && is_graphic(static_cast<unsigned char>(piece[i + 1]))) {
-      put_char(c, out);
-      put_char(static_cast<unsigned char>(piece[i + 1]), out);
+      put_pair(c, static_cast<unsigned char>(piece[i + 1]), out);
       i += 2;
       continue;
     }
-    if (pair) {
-      out += static_cast<char>(c);
-    } else {
-      put_char(c, out);
-    }
+    put_char(c, out);
     ++i;
   }
 }

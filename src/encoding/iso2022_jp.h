@@ -26,7 +26,10 @@ class Iso2022JpToEucJp : public StreamStep {
   // 0 when it is none this reader knows, or text.size() + 1 when `text`
   // ends inside one that might be.
   size_t take_escape(std::string_view text);
+  // Puts a byte of a single-byte set (or one that is no character) in
+  // EUC-JP, and a character of a double-byte set.
   void put_char(unsigned char c, std::string& out);
+  void put_pair(unsigned char first, unsigned char second, std::string& out);
 
   Set set_ = Set::kAscii;
   bool shifted_out_ = false;  // SO: half-width katakana until SI
