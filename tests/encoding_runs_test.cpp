@@ -248,8 +248,12 @@ std::vector<CutCase> WriterListCases() {
   const std::string post = sjis(
       "<hr><b>一</b>　投稿者：<b>月影</b>\r\n<font>投稿日：12月24日(木)15時30分45秒</font><p>"
       "\r\nx\r\n");
+  const std::string ken_post = sjis(
+      "<hr><b>一</b>　投稿者：<b>ken</b>\r\n<font>投稿日：12月24日(木)15時30分45秒</font><p>\r\nx\r\n");
   const std::string list = "tsuki:月影\r\nmori:森野\r\n";
   const std::string euc_list = *recode(sjis(list), "CP932", "EUC-JP-MS");
+  const std::string long_euc_list = *recode(
+      sjis(list + "kawa:川端健\r\nhana:山田花子\r\nsato:佐藤幹事\r\n"), "CP932", "EUC-JP-MS");
   const std::string lst = lst_line("C2415304.TXT", sjis("月影"), sjis("一"));
   const std::string console =
       banner() + file_header("a.log") + listing("C2415304.TXT", sjis("月影"), sjis("一"));
@@ -263,6 +267,23 @@ std::vector<CutCase> WriterListCases() {
        0,
        "vantelle: WRITER.LST: no post matched a row, and the list may be EUC-JP: save it as "
        "Shift-JIS or UTF-8\n"},
+      {"EucJpListRowFound",
+       {"-d", "a.log"},
+       {{"WRITER.LST", euc_list + "ken:ken\r\n"}, {"a.log", ken_post}},
+       {{"ken/C2415304.TXT", ken_post + "\r\n"},
+        {"JUNK.TXT", ""},
+        {"LST.TXT", lst_line("ken/C2415304.TXT", "ken", sjis("一"))}},
+       banner() + file_header("a.log") + listing("ken/C2415304.TXT", "ken", sjis("一")),
+       0},
+      // Long enough for the library: read as EUC-JP, no hint.
+      {"EucJpListReadAsSuchNoRowFound",
+       {"-d", "a.log"},
+       {{"WRITER.LST", long_euc_list}, {"a.log", ken_post}},
+       {{"C2415304.TXT", ken_post + "\r\n"},
+        {"JUNK.TXT", ""},
+        {"LST.TXT", lst_line("C2415304.TXT", "ken", sjis("一"))}},
+       banner() + file_header("a.log") + listing("C2415304.TXT", "ken", sjis("一")),
+       0},
       {"EucJpListWithoutD",
        {"a.log"},
        {{"WRITER.LST", euc_list}, {"a.log", post}},
@@ -277,7 +298,8 @@ std::vector<CutCase> WriterListCases() {
        0},
       {"ShiftJisListNoRowFound",
        {"-d", "a.log"},
-       {{"WRITER.LST", sjis("mori:森野\r\n")}, {"a.log", post}},
+       // Half-width katakana that pair as EUC-JP, and a kanji that does not.
+       {{"WRITER.LST", sjis("mori:ﾐﾄﾞﾘ森野\r\n")}, {"a.log", post}},
        {{"C2415304.TXT", post + "\r\n"}, {"JUNK.TXT", ""}, {"LST.TXT", lst}},
        console,
        0},

@@ -370,8 +370,9 @@ TEST(DecodingFile, ShiftJisLinesOfAnEucJpFileStandAsTheyAre) {
   // enough pairs for the broken bytes of the Shift-JIS line.
   const std::string euc = "<hr>" + kEucPostedBy + "<b>" + repeat(kEucA, 200) + "</b>\r\n";
   const std::string cp932 = sjis("<hr>投稿者<b>" + repeat("あ", 200) + "</b>\r\n");
-  const std::string moriya = sjis("<b>森野みどり</b>") + "\r\n";
-  expect_decoded(euc + moriya + euc, TextEncoding::kEucJp, cp932 + moriya + cp932);
+  // ﾐﾄﾞ and ﾘ form EUC-JP pairs too.
+  const std::string midori = sjis("<b>ﾐﾄﾞﾘです</b>") + "\r\n";
+  expect_decoded(euc + midori + euc, TextEncoding::kEucJp, cp932 + midori + cp932);
   // One Shift-JIS word among EUC-JP text: the line is converted, the bytes
   // that break EUC-JP kept.
   expect_decoded(euc + kEucA + sjis("森") + kEucA + "\r\n", TextEncoding::kEucJp,
@@ -399,6 +400,17 @@ TEST(DecodingFile, DecidedWhereTheBytesLeaveAscii) {
   expect_decoded(script, TextEncoding::kCp932, script);
 }
 
+// A line longer than a block is looked at a piece at a time, cut between
+// characters: a line of kanji converts whole, a Shift-JIS one stands.
+TEST(DecodingFile, LinesLongerThanABlock) {
+  const std::string news = repeat(kUtf8Post, 3000);
+  const std::string kanji = repeat("雪", 100000);
+  expect_decoded(news + kanji + "\r\n" + kUtf8Post, TextEncoding::kUtf8,
+                 sjis(news + kanji + "\r\n" + kUtf8Post));
+  const std::string old = sjis(repeat("森野", 100000));
+  expect_decoded(news + old + "\r\n", TextEncoding::kUtf8, sjis(news) + old + "\r\n");
+}
+
 // UTF-16 with its byte order mark, in either order: every split point of a
 // character, a pair of surrogates, the mark of a second file after a line
 // end.
@@ -416,10 +428,11 @@ TEST(DecodingFile, Utf16InEitherByteOrder) {
   const std::string cp932 = sjis("<hr>雪の日") + "&#128512;" + sjis("ｱ") + "\r\n<hr>x\r\n";
   for (bool big : {false, true}) {
     SCOPED_TRACE(big ? "big-endian" : "little-endian");
+    // Past the first block, so that the reads after it split the text.
     std::u16string text = u"\uFEFF";
-    for (int i = 0; i < 50; ++i) text += unit;
+    for (int i = 0; i < 7000; ++i) text += unit;
     expect_decoded(utf16(text, big), big ? TextEncoding::kUtf16Be : TextEncoding::kUtf16Le,
-                   repeat(cp932, 50));
+                   repeat(cp932, 7000));
   }
 }
 

@@ -264,6 +264,7 @@ class ConvertingFile : public ReadFile {
   void advance(size_t n) {
     if (n == 0) return;
     pos_ += n;
+    no_line_end_ -= std::min(n, no_line_end_);
     at_line_start_ = is_line_end(data_[pos_ - 1]);
   }
 
@@ -296,10 +297,14 @@ class ConvertingFile : public ReadFile {
 
   // The unread bytes that form whole lines; all of them once the file has
   // ended, and a piece of whole characters of a line too long to wait for.
-  std::string_view whole_lines(std::string_view rest, bool ended) const {
+  std::string_view whole_lines(std::string_view rest, bool ended) {
     if (ended) return rest;
-    size_t start = last_line_start(rest.data(), rest.size());
-    if (start > 0) return rest.substr(0, start);
+    // Only the bytes read since the last look can hold a line end: a file
+    // that comes in small reads is not searched again and again.
+    size_t seen = std::min(no_line_end_, rest.size());
+    size_t start = last_line_start(rest.data() + seen, rest.size() - seen);
+    if (start > 0) return rest.substr(0, seen + start);
+    no_line_end_ = rest.size();
     if (rest.size() < kLongLine) return {};
     return rest.substr(0, whole_chars_size(encoding_, rest));
   }
@@ -431,6 +436,7 @@ class ConvertingFile : public ReadFile {
   size_t pos_ = 0;           // the first byte of data_ not handed out yet
   size_t len_;               // the bytes of data_ there
   bool at_line_start_ = true;
+  size_t no_line_end_ = 0;     // the bytes from pos_ on known to hold no line end
   size_t judged_ = 0;          // the bytes from pos_ on whose reading is known
   bool keep_ = false;          // ... and they are handed out as they stand
   bool look_at_line_ = false;  // the table stopped in the line at pos_
