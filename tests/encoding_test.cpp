@@ -401,12 +401,14 @@ TEST(DecodingFile, DecidedWhereTheBytesLeaveAscii) {
 }
 
 // A line longer than a block is looked at a piece at a time, cut between
-// characters: a line of kanji converts whole, a Shift-JIS one stands.
+// characters: a line of kanji converts whole, and the short Shift-JIS line
+// after it stands; a long Shift-JIS line stands.
 TEST(DecodingFile, LinesLongerThanABlock) {
   const std::string news = repeat(kUtf8Post, 3000);
   const std::string kanji = repeat("雪", 100000);
-  expect_decoded(news + kanji + "\r\n" + kUtf8Post, TextEncoding::kUtf8,
-                 sjis(news + kanji + "\r\n" + kUtf8Post));
+  const std::string moriya = sjis("森野みどり") + "\r\n";
+  expect_decoded(news + kanji + "\r\n" + moriya + kUtf8Post, TextEncoding::kUtf8,
+                 sjis(news + kanji + "\r\n") + moriya + sjis(kUtf8Post));
   const std::string old = sjis(repeat("森野", 100000));
   expect_decoded(news + old + "\r\n", TextEncoding::kUtf8, sjis(news) + old + "\r\n");
 }
