@@ -471,8 +471,8 @@ std::unique_ptr<StreamStep> step_for(TextEncoding encoding, TextEncoding* then) 
   return utf16_to_utf8_step(encoding);
 }
 
-// `file`, whose first bytes are `head`, read in `encoding` as CP932; null
-// when the host cannot convert it.
+// `file`, whose first bytes are `head`, read in `encoding` as CP932; null,
+// `file` and `head` left as they are, when the host cannot convert it.
 std::unique_ptr<ReadFile> converted(std::unique_ptr<ReadFile>& file, Head& head,
                                     TextEncoding encoding) {
   if (encoding == TextEncoding::kUtf8 || encoding == TextEncoding::kEucJp) {
