@@ -57,20 +57,25 @@ if [ ! -x "$native/tests/vantelle_tests" ]; then
   cmake --build "$native" -j"$jobs" --target vantelle_tests
 fi
 # The shared rows, their UTF-8 forms and their -u forms (Wine's MLang
-# detects no EUC-JP) and the index page rows, less the ones that rely on
-# byte order (their Windows counterpart is
+# detects no EUC-JP), the boards' twins in every encoding and the mixed
+# logs (EUC-JP told there by its header words) and the index page rows,
+# less the ones that rely on byte order (their Windows counterpart is
 # WineRun.WildcardOverOwnFilesInTheSystemsOrder), and the runs that only
 # Windows has.
 rows='Runs/CutCaseTest.Binary/*:Encodings/CutCaseTest.Binary/*Utf8'
 rows+=':Encodings/CutCaseTest.Binary/Utf8*:Utf8Output/CutCaseTest.Binary/*'
 rows+=':Runs/IndexBinaryTest.Binary/*:IndexBinaryRuns.TwoRunsIntoOneDirectory'
 rows+=':Runs/CommandLineRun.Binary/*:CommandLineBinary.*'
+rows+=':Encodings/TwinRun.Binary/*:MixedLogs.*'
 unordered='*/CutCaseTest.Binary/WildcardOverOwnFiles*'
 # Japanese directory names are bytes on POSIX and characters on Windows: the
 # index rows that link them have their Windows counterpart in WineRun.
 posix_names='Runs/IndexBinaryTest.Binary/JapaneseWriterDirectory*'
+# Windows' EUC-JP code page (20932) has no NEC row 13 (①, №), which our own
+# board holds, in EUC-JP and in ISO-2022-JP (read through its EUC-JP form).
+nec_row='Encodings/TwinRun.Binary/OwnEucJp:Encodings/TwinRun.Binary/OwnIso2022Jp'
 VANTELLE_WINE_RUN="wine $PWD/build-win/vantelle.exe" "$native/tests/vantelle_tests" \
-  --gtest_filter="$rows:WineRun.*:-$unordered:$posix_names"
+  --gtest_filter="$rows:WineRun.*:-$unordered:$posix_names:$nec_row"
 
 echo "-- a real console"
 # On a terminal Wine gives the program a console, which shows wide

@@ -1,6 +1,8 @@
-// Tests for reading logs in other encodings: which encoding a file's first
-// block is taken for, the stream that converts UTF-8 and EUC-JP to CP932
-// block by block, and the table that converts UTF-8.
+// Tests for reading logs in other encodings: which encoding a file is
+// taken for, from the block where it first leaves ASCII, the stream that
+// converts it to CP932 block by block (and keeps the Shift-JIS lines of a
+// UTF-8 or EUC-JP file as they stand), ISO-2022-JP undone into EUC-JP, and
+// the table that converts UTF-8.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +13,7 @@
 #include "driver/command_line.h"
 #include "encoding/decoding_file.h"
 #include "encoding/encoding_detect.h"
+#include "encoding/iso2022_jp.h"
 #include "encoding/recoding_file.h"
 #include "encoding/utf8_table_converter.h"
 #include "log_gen.h"
@@ -27,6 +30,11 @@ using test::sjis;
 
 TextEncoding detect(std::string_view head, bool whole = true) {
   return detect_encoding(head, whole, [](std::string_view s) { return guess_charset(s); });
+}
+
+// The same with a detection library that always answers `guessed`.
+TextEncoding detect_guessed(std::string_view head, const char* guessed) {
+  return detect_encoding(head, true, [guessed](std::string_view) { return guessed; });
 }
 
 std::string repeat(const std::string& unit, size_t times) {
@@ -79,6 +87,11 @@ TEST(DetectEncoding, Table) {
       // Two-byte characters alone are no evidence of UTF-8.
       {"Utf8LatinOnly", "caf\xC3\xA9 cr\xC3\xA8me", true, TextEncoding::kCp932},
       {"Utf8BrokenOften", repeat("\xE9\x9B\xAA\xFF", 8), true, TextEncoding::kCp932},
+      {"Utf16LeBom", "\xFF\xFE<\0h\0r\0>\0", true, TextEncoding::kUtf16Le},
+      {"Utf16BeBom", "\xFE\xFF\0<\0h\0r\0>", true, TextEncoding::kUtf16Be},
+      {"Iso2022Jp", "<hr>\x1B$B$3$s\x1B(B\r\n", true, TextEncoding::kIso2022Jp},
+      {"Iso2022JpKatakana", "\x1B(I12\x1B(B\r\n", true, TextEncoding::kIso2022Jp},
+      {"EscapesOfATerminal", "\x1B[31mred\x1B[0m\r\n", true, TextEncoding::kCp932},
   };
   for (const DetectRow& row : rows) {
     EXPECT_EQ(detect(row.head, row.whole), row.expected) << row.name;
@@ -88,6 +101,47 @@ TEST(DetectEncoding, Table) {
 // こんにちは、雪です in EUC-JP.
 const std::string kEucPost =
     "<hr><b>\xA4\xB3\xA4\xF3\xA4\xCB\xA4\xC1\xA4\xCF</b>\r\n\xA1\xA2\xC0\xE3\xA4\xC7\xA4\xB9\r\n";
+
+// 投稿者 and 投稿日 in EUC-JP, あ, and a byte that breaks EUC-JP.
+const std::string kEucPostedBy = "\xC5\xEA\xB9\xC6\xBC\xD4";
+const std::string kEucPostedOn = "\xC5\xEA\xB9\xC6\xC6\xFC";
+const std::string kEucA = "\xA4\xA2";
+
+// EUC-JP is read when its pairs break at most once in 32, and the header
+// words or the library tell it; without the library's word, the header
+// words must stand on the characters' boundaries.
+TEST(DetectEncoding, EucJpByTheHeaderWordsOrTheLibrary) {
+  struct Row {
+    const char* name;
+    std::string head;
+    const char* guessed;
+    TextEncoding expected;
+  };
+  const std::string posted = "<hr><b>a</b> " + kEucPostedBy + "<b>b</b>\r\n";
+  const Row rows[] = {
+      {"PostedBy", posted, "WINDOWS-1252", TextEncoding::kEucJp},
+      {"PostedOn", "<font>" + kEucPostedOn + "01/01</font>", "", TextEncoding::kEucJp},
+      // 32 pairs with one broken byte, and 31.
+      {"OneBrokenIn32", posted + repeat(kEucA, 29) + "\xFF", "", TextEncoding::kEucJp},
+      {"OneBrokenIn31", posted + repeat(kEucA, 28) + "\xFF", "", TextEncoding::kCp932},
+      {"CutOffAtTheFilesEnd", posted + repeat(kEucA, 29) + "\xA4", "", TextEncoding::kEucJp},
+      // The words' bytes read from the middle of characters.
+      {"WordsOffTheBoundary", "\xA4" + kEucPostedBy + "\xA4", "", TextEncoding::kCp932},
+      {"ByTheLibrary", "<b>" + repeat(kEucA, 3) + "</b>", "EUC-JP", TextEncoding::kEucJp},
+      {"NotByTheLibrary", "<b>" + repeat(kEucA, 3) + "</b>", "WINDOWS-1252", TextEncoding::kCp932},
+      {"ByTheLibraryBrokenTwiceIn32", repeat(kEucA, 32) + "\xFF\xFF", "EUC-JP",
+       TextEncoding::kCp932},
+      // The same words in Shift-JIS.
+      {"ShiftJisPostedBy", sjis("<hr><b>a</b> 投稿者<b>b</b>\r\n"), "EUC-JP", TextEncoding::kCp932},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(detect_guessed(row.head, row.guessed), row.expected) << row.name;
+  }
+  // A UTF-16 byte order mark counts only at the start of the file.
+  EXPECT_EQ(detect_encoding(
+                "\xFF\xFE<\0", true, [](std::string_view) { return ""; }, false),
+            TextEncoding::kCp932);
+}
 
 TEST(DetectEncoding, EucJpByTheLibrary) {
   if (guess_charset(kEucPost).empty()) GTEST_SKIP() << "the host has no charset detection";
@@ -256,6 +310,168 @@ TEST(DecodingFile, ShiftJisReadInPlaceStaysInPlaceAndOthersConvert) {
     EXPECT_EQ(d.encoding, TextEncoding::kUtf8);
     EXPECT_TRUE(d.text == repeat(kCp932Unit, 20000)) << "run " << run;
   }
+}
+
+// Reads `data` through the decoding stream in every way a host hands it
+// out: in chunks of one byte and a few, and in place in small runs and
+// whole. Expects `encoding` and `expected` each time.
+void expect_decoded(const std::string& data, TextEncoding encoding, const std::string& expected) {
+  for (size_t chunk : {size_t{1}, size_t{7}, size_t{1} << 30}) {
+    Decoded d = decode(data, chunk);
+    EXPECT_EQ(d.encoding, encoding) << "chunk " << chunk;
+    EXPECT_TRUE(d.text == expected) << "chunk " << chunk;
+  }
+  for (size_t run : {size_t{1000}, size_t{1} << 30}) {
+    MemoryHost host;
+    host.in_place_run = run;
+    host.files["a"] = data;
+    Decoded d = decode(host.open_read("a"), 4096);
+    EXPECT_EQ(d.encoding, encoding) << "run " << run;
+    EXPECT_TRUE(d.text == expected) << "run " << run;
+  }
+}
+
+// A line of a UTF-8 or EUC-JP file that holds more broken bytes than
+// characters of more than one byte is Shift-JIS that came into the file:
+// it is handed out as it stands, the other lines are converted.
+TEST(DecodingFile, ShiftJisLinesOfAUtf8FileStandAsTheyAre) {
+  // 森野みどり in Shift-JIS holds two pairs that are valid UTF-8 too.
+  const std::string moriya = sjis("森野みどり");
+  struct Row {
+    const char* name;
+    std::string line;
+    std::string cp932;
+  };
+  const Row rows[] = {
+      {"ShiftJis", moriya + "\r\n", moriya + "\r\n"},
+      {"ShiftJisEndingInLf", sjis("<hr>雪") + "\n", sjis("<hr>雪") + "\n"},
+      // As many broken bytes as characters: converted, the bytes kept.
+      {"AsManyBrokenAsGood", "\xFF\xC3\xA9\r", "\xFF&#233;\r"},
+      {"OneMoreBroken", "\xFF\xFF\xC3\xA9\r", "\xFF\xFF\xC3\xA9\r"},
+      {"Utf8WithAStrayByte", "雪の\x81日\r\n", sjis("雪の") + "\x81" + sjis("日") + "\r\n"},
+  };
+  // Enough UTF-8 around them for the file to be read as UTF-8.
+  const std::string utf8 = repeat(kUtf8Post, 40);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    expect_decoded(utf8 + row.line + utf8, TextEncoding::kUtf8,
+                   sjis(utf8) + row.cp932 + sjis(utf8));
+  }
+  expect_decoded(utf8 + moriya, TextEncoding::kUtf8, sjis(utf8) + moriya);
+  // A board that switched encodings, its old posts after its new ones.
+  std::string old = sjis(repeat(kUtf8Post, 3));
+  expect_decoded(repeat(kUtf8Post, 1000) + old, TextEncoding::kUtf8,
+                 sjis(repeat(kUtf8Post, 1000)) + old);
+}
+
+TEST(DecodingFile, ShiftJisLinesOfAnEucJpFileStandAsTheyAre) {
+  if (!open_text_converter(TextEncoding::kEucJp, TextEncoding::kCp932)) GTEST_SKIP();
+  // 投稿者 ... あ in EUC-JP, then a Shift-JIS line, then EUC-JP again:
+  // enough pairs for the broken bytes of the Shift-JIS line.
+  const std::string euc = "<hr>" + kEucPostedBy + "<b>" + repeat(kEucA, 200) + "</b>\r\n";
+  const std::string cp932 = sjis("<hr>投稿者<b>" + repeat("あ", 200) + "</b>\r\n");
+  // ﾐﾄﾞ and ﾘ form EUC-JP pairs too.
+  const std::string midori = sjis("<b>ﾐﾄﾞﾘです</b>") + "\r\n";
+  expect_decoded(euc + midori + euc, TextEncoding::kEucJp, cp932 + midori + cp932);
+  // One Shift-JIS word among EUC-JP text: the line is converted, the bytes
+  // that break EUC-JP kept.
+  expect_decoded(euc + kEucA + sjis("森") + kEucA + "\r\n", TextEncoding::kEucJp,
+                 cp932 + sjis("あ森あ") + "\r\n");
+}
+
+// A byte order mark at the start of any line is dropped (logs joined with
+// cat); within a line it is a character like any other.
+TEST(DecodingFile, ByteOrderMarksAtTheStartOfALineAreDropped) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string post = repeat(kUtf8Post, 2);
+  expect_decoded(bom + post + bom + "<hr>a\r\n" + bom + "<hr>b\n" + bom + "<hr>c\rx" + bom + "y",
+                 TextEncoding::kUtf8, sjis(post) + "<hr>a\r\n<hr>b\n<hr>c\rx&#65279;y");
+}
+
+// A file whose first bytes are ASCII alone is decided where it leaves
+// ASCII: past a line of 300 KiB, or at an escape sequence that begins
+// right before the end of the first block.
+TEST(DecodingFile, DecidedWhereTheBytesLeaveAscii) {
+  const std::string script = "<script>" + std::string(300 * 1024, 'x') + "</script>\r\n";
+  expect_decoded(script + kUtf8Post, TextEncoding::kUtf8, script + sjis(kUtf8Post));
+  const std::string ascii(kExamineSize - 2, 'a');
+  expect_decoded(ascii + "\x1B$B$3$s\x1B(B", TextEncoding::kIso2022Jp, ascii + sjis("こん"));
+  // ASCII alone to the end: read as it stands.
+  expect_decoded(script, TextEncoding::kCp932, script);
+}
+
+// A line longer than a block is looked at a piece at a time, cut between
+// characters: a line of kanji converts whole, and the short Shift-JIS line
+// after it stands; a long Shift-JIS line stands.
+TEST(DecodingFile, LinesLongerThanABlock) {
+  const std::string news = repeat(kUtf8Post, 3000);
+  const std::string kanji = repeat("雪", 100000);
+  const std::string moriya = sjis("森野みどり") + "\r\n";
+  expect_decoded(news + kanji + "\r\n" + moriya + kUtf8Post, TextEncoding::kUtf8,
+                 sjis(news + kanji + "\r\n") + moriya + sjis(kUtf8Post));
+  const std::string old = sjis(repeat("森野", 100000));
+  expect_decoded(news + old + "\r\n", TextEncoding::kUtf8, sjis(news) + old + "\r\n");
+}
+
+// UTF-16 with its byte order mark, in either order: every split point of a
+// character, a pair of surrogates, the mark of a second file after a line
+// end.
+TEST(DecodingFile, Utf16InEitherByteOrder) {
+  if (!open_text_converter(TextEncoding::kUtf16Le, TextEncoding::kUtf8)) GTEST_SKIP();
+  auto utf16 = [](std::u16string_view text, bool big) {
+    std::string bytes;
+    for (char16_t c : text) {
+      char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+      bytes += big ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return bytes;
+  };
+  const std::u16string unit = u"<hr>雪の日😀ｱ\r\n\uFEFF<hr>x\r\n";
+  const std::string cp932 = sjis("<hr>雪の日") + "&#128512;" + sjis("ｱ") + "\r\n<hr>x\r\n";
+  for (bool big : {false, true}) {
+    SCOPED_TRACE(big ? "big-endian" : "little-endian");
+    // Past the first block, so that the reads after it split the text.
+    std::u16string text = u"\uFEFF";
+    for (int i = 0; i < 7000; ++i) text += unit;
+    expect_decoded(utf16(text, big), big ? TextEncoding::kUtf16Be : TextEncoding::kUtf16Le,
+                   repeat(cp932, 7000));
+  }
+}
+
+// ISO-2022-JP into EUC-JP, split at every byte: each set its escape
+// sequence takes up, shift out and in, and what is no character of the set
+// in force kept as it is.
+TEST(Iso2022JpToEucJp, EverySetAndEverySplitPoint) {
+  const std::string jis =
+      "a\x1B$B$3$s\x1B(Bb"  // こん, JIS X 0208
+      "\x1B(I12\x1B(J~"     // ｱｲ, JIS X 0201 katakana, then Roman
+      "\x1B$(D0!\x1B(B"     // 丂, JIS X 0212
+      "\x0E"
+      "12\x0F"                // ｱｲ between shift out and in
+      "\x1B&@\x1B$B$3\r\n$s"  // the 1990 revision; a line end in the set
+      "\x1B$B$\r\x1B(B"       // a lone byte before a control
+      "\x1B[0m";              // an escape of a terminal
+  const std::string euc =
+      "a\xA4\xB3\xA4\xF3"
+      "b\x8E\xB1\x8E\xB2~\x8F\xB0\xA1\x8E\xB1\x8E\xB2\xA4\xB3\r\n\xA4\xF3"
+      "$\r\x1B[0m";
+  for (size_t split = 0; split <= jis.size(); ++split) {
+    for (size_t second = split; second <= jis.size(); ++second) {
+      Iso2022JpToEucJp step;
+      std::string out;
+      step.feed(std::string_view(jis).substr(0, split), out);
+      step.feed(std::string_view(jis).substr(split, second - split), out);
+      step.feed(std::string_view(jis).substr(second), out);
+      step.finish(out);
+      ASSERT_EQ(out, euc) << "split " << split << ", " << second;
+    }
+  }
+  // What waits at the end goes out as it is.
+  Iso2022JpToEucJp step;
+  std::string out;
+  step.feed("\x1B$B$", out);
+  step.finish(out);
+  EXPECT_EQ(out, "$");
 }
 
 // A file read in place, in runs of `run` bytes, that spoils the bytes it is

@@ -110,6 +110,7 @@ struct Tally {
   bool list_found = false;      // there is a WRITER.LST
   bool told_no_list = false;    // standard error said that there is none
   bool stdin_taken = false;     // "-" was cut
+  size_t posts_with_dirs = 0;   // posts named while -d was on
 
   int status() const { return !any_processed ? 2 : any_failed || unknown_option ? 1 : 0; }
 };
@@ -158,6 +159,7 @@ void cut_input(RunState& st, Tally& tally) {
   }
   if (st.opt_flags & OPT_INDEX) st.totals.index_wanted = true;
   bool ok = cut_log_file(st) == 1;
+  if (st.opt_flags & OPT_WRITER_DIRS) tally.posts_with_dirs += st.in.posts_named;
   tally.any_processed = true;
   tally.any_ok |= ok;
   tally.any_failed |= !ok;
@@ -230,6 +232,14 @@ int finish(RunState& st, int status) {
     if (status == 0) status = 1;
   }
   return status;
+}
+
+// With -d, a list read as Shift-JIS that no post found a row of, and that
+// is valid EUC-JP, was most likely saved in EUC-JP: says so.
+void hint_euc_jp_writer_list(RunState& st, size_t posts_with_dirs) {
+  const WriterList& list = st.writer_list;
+  if (posts_with_dirs == 0 || list.matched() || !list.may_be_euc_jp()) return;
+  report(st.host, host_name(list.file_name()), kWriterListMayBeEucJp);
 }
 
 // Writes the index pages from LST.TXT as the run leaves it.
@@ -306,6 +316,7 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
     report(st.host, kInterrupted);
     return 128 + sig;
   }
+  hint_euc_jp_writer_list(st, tally.posts_with_dirs);
   if (st.totals.file_system_full) {
     tally.any_failed = true;
   } else if (st.totals.index_wanted && !write_index(st)) {

@@ -1,7 +1,8 @@
 // Opens a log or WRITER.LST for reading as CP932, whatever Japanese encoding
-// it is written in. The first block is examined as it is read; a UTF-8 or
-// EUC-JP file is converted block by block as it is read (so memory stays
-// flat), and any other file passes through unchanged.
+// it is written in. The block where its bytes first leave ASCII is examined
+// as it is read; a UTF-8, EUC-JP, UTF-16 or ISO-2022-JP file is converted
+// block by block as it is read (so memory stays flat), and any other file
+// passes through unchanged.
 #pragma once
 
 #include <memory>
@@ -20,7 +21,8 @@ std::unique_ptr<ReadFile> open_decoding(Host& host, const std::string& path,
 // The same over a file already open (standard input, a test's file).
 std::unique_ptr<ReadFile> decoding_file(std::unique_ptr<ReadFile> file, TextEncoding* encoding);
 
-// The size of the block that decides a file's encoding.
+// The size of the block that decides a file's encoding: from where its
+// bytes first leave ASCII.
 inline constexpr size_t kExamineSize = 256 * 1024;
 
 }  // namespace vantelle

@@ -31,6 +31,11 @@ inline std::string_view encoding_note(TextEncoding encoding) {
       return " (UTF-8)";
     case TextEncoding::kEucJp:
       return " (EUC-JP)";
+    case TextEncoding::kUtf16Le:
+    case TextEncoding::kUtf16Be:
+      return " (UTF-16)";
+    case TextEncoding::kIso2022Jp:
+      return " (ISO-2022-JP)";
     case TextEncoding::kCp932:
       break;
   }
@@ -167,6 +172,9 @@ inline constexpr char kLooksLikeEucJp[] =
 inline constexpr char kNoWriterList[] = "WRITER.LST not found; posts stay in the current directory";
 inline constexpr char kEmptyWriterList[] =
     "WRITER.LST holds no row; posts stay in the current directory";
+// After the list's name, when -d found no row for any post.
+inline constexpr char kWriterListMayBeEucJp[] =
+    "no post matched a row, and the list may be EUC-JP: save it as Shift-JIS or UTF-8";
 // "code "CODE" refused: ..." around a WRITER.LST code.
 inline constexpr char kRefusedCodeOpen[] = "code \"";
 inline constexpr char kRefusedCodeClose[] =

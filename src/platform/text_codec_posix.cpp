@@ -15,7 +15,10 @@ namespace {
 const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
 
 // EUC-JP as the Windows family writes it (NEC and IBM extensions, as in
-// CP932) where iconv has it, plain EUC-JP otherwise.
+// CP932) where iconv has it, plain EUC-JP otherwise. ISO-2022-JP is read
+// through its EUC-JP form (its escape sequences undone by the reader): no
+// conversion of its own, since iconv would have to keep its shift state
+// from one piece of text to the next.
 iconv_t open_iconv(const char* to, TextEncoding from) {
   switch (from) {
     case TextEncoding::kUtf8:
@@ -24,6 +27,12 @@ iconv_t open_iconv(const char* to, TextEncoding from) {
       iconv_t cd = iconv_open(to, "EUC-JP-MS");
       return cd != kNoIconv ? cd : iconv_open(to, "EUC-JP");
     }
+    case TextEncoding::kUtf16Le:
+      return iconv_open(to, "UTF-16LE");
+    case TextEncoding::kUtf16Be:
+      return iconv_open(to, "UTF-16BE");
+    case TextEncoding::kIso2022Jp:
+      return kNoIconv;
     case TextEncoding::kCp932:
       break;
   }
@@ -36,6 +45,12 @@ const char* iconv_name(TextEncoding encoding) {
       return "UTF-8";
     case TextEncoding::kEucJp:
       return "EUC-JP-MS";
+    case TextEncoding::kUtf16Le:
+      return "UTF-16LE";
+    case TextEncoding::kUtf16Be:
+      return "UTF-16BE";
+    case TextEncoding::kIso2022Jp:
+      return nullptr;
     case TextEncoding::kCp932:
       break;
   }
@@ -93,7 +108,8 @@ class IconvConverter : public TextConverter {
   }
 
   // The character at the start of `rest` did not convert: a reference when
-  // it decodes, else its first byte as it is. Returns the bytes taken.
+  // it decodes, else its first byte (UTF-16: unit) as it is. Returns the
+  // bytes taken.
   size_t convert_failed(std::string_view rest, std::string& out) {
     size_t n = char_length(from_, rest);
     unsigned long code = 0;
@@ -101,8 +117,9 @@ class IconvConverter : public TextConverter {
       out += "&#" + std::to_string(code) + ";";
       return n;
     }
-    out += rest[0];
-    return 1;
+    size_t broken = broken_length(from_, rest);
+    out.append(rest.substr(0, broken));
+    return broken;
   }
 
   bool decode(std::string_view chars, unsigned long* code) {
@@ -127,7 +144,9 @@ class IconvConverter : public TextConverter {
 }  // namespace
 
 std::unique_ptr<TextConverter> open_text_converter(TextEncoding from, TextEncoding to) {
-  iconv_t cd = open_iconv(iconv_name(to), from);
+  const char* to_name = iconv_name(to);
+  if (!to_name) return nullptr;
+  iconv_t cd = open_iconv(to_name, from);
   if (cd == kNoIconv) return nullptr;
   iconv_t decode = open_iconv("UTF-32BE", from);
   if (decode == kNoIconv) {

@@ -16,16 +16,29 @@ namespace vantelle {
 
 namespace {
 
+// UTF-16 is the system's own wide form, no code page; ISO-2022-JP is read
+// through its EUC-JP form (the reader undoes its escape sequences), since
+// the ISO-2022-JP code pages keep no shift state from one call to the next.
+constexpr UINT kNoCodePage = 0;
+
 UINT code_page_of(TextEncoding encoding) {
   switch (encoding) {
     case TextEncoding::kUtf8:
       return CP_UTF8;
     case TextEncoding::kEucJp:
       return 20932;
+    case TextEncoding::kUtf16Le:
+    case TextEncoding::kUtf16Be:
+    case TextEncoding::kIso2022Jp:
+      return kNoCodePage;
     case TextEncoding::kCp932:
       break;
   }
   return 932;
+}
+
+bool is_utf16(TextEncoding encoding) {
+  return encoding == TextEncoding::kUtf16Le || encoding == TextEncoding::kUtf16Be;
 }
 
 class Win32Converter : public TextConverter {
@@ -42,8 +55,9 @@ class Win32Converter : public TextConverter {
     while (i < text.size()) {
       size_t n = char_length(from_, text.substr(i));
       if (n == 0 || n > text.size() - i || !to_wide(text.substr(i, n), wide)) {
-        out += text[i];  // a byte that does not decode is kept
-        ++i;
+        size_t broken = broken_length(from_, text.substr(i));
+        out.append(text.substr(i, broken));  // a byte that does not decode is kept
+        i += broken;
         continue;
       }
       append_chars(wide, out);
@@ -53,12 +67,29 @@ class Win32Converter : public TextConverter {
 
  private:
   bool to_wide(std::string_view text, std::wstring& wide) const {
+    if (is_utf16(from_)) return units_of(text, wide);
     int size = static_cast<int>(text.size());
     wide.resize(text.size());
     int n =
         ::MultiByteToWideChar(from_cp_, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), size);
     wide.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return n > 0;
+  }
+
+  // UTF-16 bytes as wide characters; false for a cut unit or a surrogate
+  // without its partner, as the code pages' strict reading fails.
+  bool units_of(std::string_view text, std::wstring& wide) const {
+    wide.clear();
+    if (text.size() % 2 != 0) return false;
+    for (size_t i = 0; i < text.size();) {
+      size_t n = char_length(from_, text.substr(i));
+      if (n == 0 || n > text.size() - i) return false;
+      for (size_t end = i + n; i < end; i += 2) {
+        auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(text[i + 1]);
+        wide += static_cast<wchar_t>(from_ == TextEncoding::kUtf16Be ? a << 8 | b : b << 8 | a);
+      }
+    }
+    return !wide.empty();
   }
 
   // Appends `wide` in the target code page; false, appending nothing, when
@@ -121,9 +152,9 @@ std::string charset_of_code_page(UINT code_page) {
 }  // namespace
 
 std::unique_ptr<TextConverter> open_text_converter(TextEncoding from, TextEncoding to) {
-  if (!::IsValidCodePage(code_page_of(from)) || !::IsValidCodePage(code_page_of(to))) {
-    return nullptr;
-  }
+  if (from == TextEncoding::kIso2022Jp || code_page_of(to) == kNoCodePage) return nullptr;
+  if (!is_utf16(from) && !::IsValidCodePage(code_page_of(from))) return nullptr;
+  if (!::IsValidCodePage(code_page_of(to))) return nullptr;
   return std::make_unique<Win32Converter>(from, to);
 }
 

@@ -52,6 +52,22 @@ size_t euc_jp_length(std::string_view text) {
   return 0;
 }
 
+// UTF-16 in the byte order `big`: a unit, or a surrogate pair.
+unsigned utf16_unit(std::string_view text, size_t i, bool big) {
+  unsigned a = byte_at(text, i), b = byte_at(text, i + 1);
+  return big ? a << 8 | b : b << 8 | a;
+}
+
+size_t utf16_length(std::string_view text, bool big) {
+  if (text.size() < 2) return 2;
+  unsigned unit = utf16_unit(text, 0, big);
+  if (unit < 0xD800 || unit > 0xDFFF) return 2;
+  if (unit > 0xDBFF) return 0;  // a low surrogate first
+  if (text.size() < 4) return 4;
+  unsigned low = utf16_unit(text, 2, big);
+  return low >= 0xDC00 && low <= 0xDFFF ? 4 : 0;
+}
+
 size_t cp932_length(std::string_view text) {
   if (!is_sjis_lead(byte_at(text, 0))) return 1;
   if (text.size() < 2) return 2;
@@ -80,10 +96,21 @@ size_t char_length(TextEncoding encoding, std::string_view text) {
       return utf8_length(text);
     case TextEncoding::kEucJp:
       return euc_jp_length(text);
+    case TextEncoding::kUtf16Le:
+      return utf16_length(text, false);
+    case TextEncoding::kUtf16Be:
+      return utf16_length(text, true);
+    case TextEncoding::kIso2022Jp:
+      return 1;
     case TextEncoding::kCp932:
       break;
   }
   return cp932_length(text);
+}
+
+size_t broken_length(TextEncoding encoding, std::string_view text) {
+  bool utf16 = encoding == TextEncoding::kUtf16Le || encoding == TextEncoding::kUtf16Be;
+  return utf16 && text.size() >= 2 ? 2 : 1;
 }
 
 size_t whole_chars_size(TextEncoding encoding, std::string_view text) {
@@ -91,7 +118,7 @@ size_t whole_chars_size(TextEncoding encoding, std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     size_t n = char_length(encoding, text.substr(i));
-    if (n == 0) n = 1;  // a byte that begins no character stands alone
+    if (n == 0) n = broken_length(encoding, text.substr(i));  // it stands alone
     if (n > text.size() - i) return i;
     i += n;
   }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "encoding/decoding_file.h"
+#include "encoding/encoding_detect.h"
 #include "io/line_reader.h"
 #include "messages/messages.h"
 #include "text/ascii.h"
@@ -138,6 +139,7 @@ WriterList load_writer_list(Host& host, bool* found) {
   if (!file) return list;
   LineReader reader(*file, /*split_br=*/false);
   std::string line;
+  EucJpSurvey euc;
   // A list that cannot be read, or not held in memory, keeps the rows read
   // before the failure.
   try {
@@ -145,9 +147,13 @@ WriterList load_writer_list(Host& host, bool* found) {
       reader.read_line(line);
       if (reader.failed()) break;
       add_row(list, line, host, name);
+      EucJpSurvey seen = survey_euc_jp(line, true);
+      euc.pairs += seen.pairs;
+      euc.broken += seen.broken;
     }
   } catch (const std::bad_alloc&) {
   }
+  list.set_source(name, encoding == TextEncoding::kCp932 && euc.pairs > 0 && euc.broken == 0);
   return list;
 }
 
@@ -157,6 +163,7 @@ std::string select_writer_dir(const WriterList& writer_list, std::string_view na
   normalize(key);
   const WriterEntry* row = writer_list.first_prefix_of(key);
   if (!row) return {};
+  writer_list.note_match();
   std::string dir = row->writer_code;
   if (debug) {
     host.print({kDebugHitWriter, log_text(row->writer_name), kDebugHitCode, log_text(dir), "]\n"});

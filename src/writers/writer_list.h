@@ -37,6 +37,19 @@ class WriterList {
   // letters compared without case); null when none does.
   const WriterEntry* first_prefix_of(std::string_view name) const;
 
+  // The name of the file the list was read from.
+  const std::string& file_name() const { return file_name_; }
+  // True when the list was read as Shift-JIS although its text is also
+  // valid EUC-JP: a list saved in EUC-JP too short to be told as such.
+  bool may_be_euc_jp() const { return may_be_euc_jp_; }
+  void set_source(std::string file_name, bool may_be_euc_jp) {
+    file_name_ = std::move(file_name);
+    may_be_euc_jp_ = may_be_euc_jp;
+  }
+  // True once select_writer_dir found a row for a post.
+  bool matched() const { return matched_; }
+  void note_match() const { matched_ = true; }
+
  private:
   static uint64_t hash_step(uint64_t h, char c);
   static uint64_t hash_of(std::string_view name);
@@ -48,6 +61,10 @@ class WriterList {
   // The first row of each folded name, by its index in rows_.
   SlotTable<32> first_rows_;
   std::vector<bool> name_lengths_;  // [n]: some row's name is n bytes long
+  std::string file_name_;
+  bool may_be_euc_jp_ = false;
+  // Telling, not state of the list: a lookup through a const list sets it.
+  mutable bool matched_ = false;
 };
 
 // Reads WRITER.LST from the current directory (or, where names tell case

@@ -116,6 +116,14 @@ def main():
         # is read, streamed and in place.
         "board_utf8": cut("", b"", utf8_board),
         "in_place_utf8_library": cut("!m7 -l", b"", utf8_board),
+        # The board in the other encodings read: EUC-JP, UTF-16 with its byte
+        # order mark, ISO-2022-JP; two UTF-8 boards joined with their marks;
+        # Shift-JIS posts after UTF-8 ones.
+        "board_euc_jp": cut("-l", b"", board.decode("cp932").encode("euc_jp")),
+        "board_utf16": cut("", b"", board.decode("cp932").encode("utf-16")),
+        "board_iso2022_jp": cut("!m7", b"", board.decode("cp932").encode("iso2022_jp")),
+        "joined_boms": cut("", b"", b"\xef\xbb\xbf" + utf8_board + b"\xef\xbb\xbf" + utf8_board),
+        "utf8_then_sjis": cut("", b"", utf8_board * 8 + two),
     }
     names = {
         "fullwidth_name": sj("Ｙａｍａｄａ　Ｔａｒｏ"),
