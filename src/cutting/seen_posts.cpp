@@ -19,7 +19,8 @@ void PostLines::add(std::string_view line) {
       line = {};
     }
   }
-  std::memcpy(scratch_.get() + used_, line.data(), line.size());
+  // An empty view may point nowhere, which the copy may not be given.
+  if (!line.empty()) std::memcpy(scratch_.get() + used_, line.data(), line.size());
   used_ += line.size();
   scratch_[used_++] = '\n';
 }
