@@ -293,7 +293,9 @@ bool MemoryHost::change_directory(const std::string& path) {
 }
 
 std::string MemoryHost::absolute_path(const std::string& path) {
-  return "/" + key(path);
+  std::string absolute = "/";
+  absolute += key(path);
+  return absolute;
 }
 
 std::unique_ptr<ReadFile> MemoryHost::open_read(const std::string& given) {
