@@ -334,15 +334,18 @@ std::string check_clean(const CutInput& input, const CutOutcome& out) {
     return a[0] == '-' && a.find_first_of("cC") != std::string::npos;
   });
   if (comment_cut) return "";
-  // A page written under -u says so in its head.
+  // A page written under -u says so in its head; a page for today's
+  // readers (-r) has a head of its own.
   const std::string_view head = "<html><head><title>",
                          utf8_head = "<html><head><meta charset=\"UTF-8\"><title>",
+                         reader_head = "<!DOCTYPE html>\r\n<html lang=\"ja\">\r\n<head>\r\n",
                          footer = "<hr>\r\n</body></html>\r\n\r\n";
   for (const auto& [path, data] : out.files) {
     if (!out.write_paths.count(path) || !path.ends_with(".HTM")) continue;
     std::string_view page = data;
-    if (!(page.starts_with(head) || page.starts_with(utf8_head)) || !page.ends_with(footer))
-      return "page " + shown(path) + " is not whole";
+    bool headed =
+        page.starts_with(head) || page.starts_with(utf8_head) || page.starts_with(reader_head);
+    if (!headed || !page.ends_with(footer)) return "page " + shown(path) + " is not whole";
   }
   return "";
 }
