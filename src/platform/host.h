@@ -149,6 +149,10 @@ class Host {
   // bytes, its UTF-8 form where the file system holds characters.
   virtual std::string url_name_of(const std::string& name) const { return name; }
 
+  // A number that no other process running at the same time has (the
+  // process id): files this run makes under a name of its own use it.
+  virtual unsigned long process_id() const = 0;
+
   // The system's reason why the last failed open_read, open_write,
   // make_directory or find_files failed, in the host's own encoding.
   virtual std::string last_error() const { return {}; }
