@@ -4,6 +4,7 @@
 
 #include "cutting/cut_log.h"
 #include "index/index_pages.h"
+#include "index/listing_line.h"
 #include "messages/messages.h"
 #include "text/ascii.h"
 
@@ -108,6 +109,21 @@ bool write_index(RunState& st) {
   return false;
 }
 
+// -i without a file argument writes the index of LST.TXT as it stands,
+// which must be there.
+bool listing_to_index(RunState& st) {
+  if (listing_exists(st.host)) return true;
+  report(st.host, kListingName, kNoSuchFile);
+  return false;
+}
+
+// An interrupted run says so last, after all it has to show.
+int interrupted(RunState& st, int sig, bool any_processed, bool any_failed) {
+  finish(st, any_processed, any_failed);
+  report(st.host, kInterrupted);
+  return 128 + sig;
+}
+
 }  // namespace
 
 int switch_suffix(const std::string& arg, size_t* pos) {
@@ -146,12 +162,14 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
   st.writer_list = load_writer_list(st.host, &list_found);
 
   bool any_processed = false, any_ok = false, any_failed = false, told_no_list = false;
+  bool any_file_argument = false;
   for (size_t i = 1; i < args.size() && !st.host.interrupt_signal(); ++i) {
     const std::string& arg = args[i];
     if (!arg.empty() && st.host.is_switch_start(arg[0])) {
       apply_switches(st, arg);
       continue;
     }
+    any_file_argument = true;
     std::vector<std::string> paths = st.host.find_files(arg);
     if (paths.empty()) {
       report_unmatched(st, arg);
@@ -173,16 +191,14 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
     }
   }
 
-  // An interrupted run says so last, after all it has to show; the next
-  // run's index covers what it listed.
-  if (int sig = st.host.interrupt_signal()) {
-    finish(st, any_processed, any_failed);
-    report(st.host, kInterrupted);
-    return 128 + sig;
-  }
+  // The next run's index covers what an interrupted one listed.
+  if (int sig = st.host.interrupt_signal()) return interrupted(st, sig, any_processed, any_failed);
+  bool index_alone = !any_file_argument && (st.opt_flags & OPT_INDEX);
+  if (index_alone && listing_to_index(st)) any_processed = any_ok = st.totals.index_wanted = true;
   if (st.totals.index_wanted && !write_index(st)) any_failed = true;
+  if (int sig = st.host.interrupt_signal()) return interrupted(st, sig, any_processed, any_failed);
   if (st.opt_flags & OPT_DEBUG) dump_writer_list(st.writer_list, st.host);
-  if (!any_ok) {
+  if (!any_ok && !index_alone) {
     print_usage(st, args);
     if (args.size() <= 2 && (st.opt_flags & OPT_DEBUG)) st.host.print({kNoHiddenOptions});
   }

@@ -118,6 +118,13 @@ inline constexpr char kInterrupted[] = "interrupted";
 inline constexpr char kOutOfMemory[] = "Cannot allocate memory";
 // Why a post file that would replace the input being read is not made.
 inline constexpr char kIsTheInput[] = "is the input being read";
+// Why an INDEX.HTM or THREAD.HTM is passed over: it lacks the generator line.
+inline constexpr char kNotOwnPage[] = "not written by vantelle; left as it is";
+// Why the index pages were not written: LST.TXT read again differs.
+inline constexpr char kListingChanged[] = "changed while the index was written";
+inline constexpr char kTooManyLines[] = "too many lines";
+// -i without a file argument and without LST.TXT, on every host alike.
+inline constexpr char kNoSuchFile[] = "No such file or directory";
 
 // "N post files of an earlier run were replaced".
 inline std::string replaced_files(size_t n) {
