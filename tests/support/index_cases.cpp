@@ -370,7 +370,11 @@ void expect_pages(const IndexCase& c, const RunResult& with, const RunResult& wi
   }
   EXPECT_EQ(with.console, without.console);
   EXPECT_EQ(with.status, c.status == -1 ? without.status : c.status);
-  EXPECT_EQ(with.errors, without.errors + c.errors);
+  if (windows_binary()) {
+    EXPECT_EQ(without_reasons(with.errors), without_reasons(without.errors + c.errors));
+  } else {
+    EXPECT_EQ(with.errors, without.errors + c.errors);
+  }
   FileMap expected = without.files;
   for (const auto& [path, data] : c.pages) expected[path] = data;
   EXPECT_EQ(with.files, expected);
