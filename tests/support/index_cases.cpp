@@ -283,14 +283,15 @@ std::vector<IndexCase> IndexCases() {
         {"kawa/THREAD.HTM", writer_threads("川端 (kawa)", threads_of({spring_here}), 1, 1)}}});
 
   // Replies gather under the subject of their thread, in the order of the
-  // threads' first posts; a writer page orders its own threads.
-  const std::string replies = lst_line("mori/C0101000.TXT", sjis("森野"), sjis("雪")) +
-                              lst_line("C0102000.TXT", sjis("川端"), sjis("春")) +
+  // threads' first posts; a writer page orders its own threads, by their
+  // first posts there.
+  const std::string replies = lst_line("C0101000.TXT", sjis("川端"), sjis("春")) +
+                              lst_line("mori/C0102000.TXT", sjis("森野"), sjis("雪")) +
                               lst_line("C0103000.TXT", sjis("川端"), sjis("Re: 雪")) +
                               lst_line("mori/C0104000.TXT", sjis("森野"), sjis("Re^2: 春")) +
                               lst_line("mori/C0105000.TXT", sjis("森野"), sjis("Ｒｅ：Re(3): 雪"));
-  const Row snow1 = {"12月1日 01:00:0x", "mori/C0101000.TXT", "雪", "森野"};
-  const Row spring1 = {"12月1日 02:00:0x", "C0102000.TXT", "春", "川端"};
+  const Row spring1 = {"12月1日 01:00:0x", "C0101000.TXT", "春", "川端"};
+  const Row snow1 = {"12月1日 02:00:0x", "mori/C0102000.TXT", "雪", "森野"};
   const Row snow2 = {"12月1日 03:00:0x", "C0103000.TXT", "Re: 雪", "川端"};
   const Row spring2 = {"12月1日 04:00:0x", "mori/C0104000.TXT", "Re^2: 春", "森野"};
   const Row snow3 = {"12月1日 05:00:0x", "mori/C0105000.TXT", "Ｒｅ：Re(3): 雪", "森野"};
@@ -299,7 +300,7 @@ std::vector<IndexCase> IndexCases() {
     return r;
   };
   FileMap reply_inputs = {{"LST.TXT", replies}, {"empty.log", ""}, {"mori/", ""}};
-  for (const char* file : {"C0102000.TXT", "C0103000.TXT", "mori/C0101000.TXT", "mori/C0104000.TXT",
+  for (const char* file : {"C0101000.TXT", "C0103000.TXT", "mori/C0102000.TXT", "mori/C0104000.TXT",
                            "mori/C0105000.TXT"}) {
     reply_inputs[file] = "x";
   }
@@ -307,16 +308,38 @@ std::vector<IndexCase> IndexCases() {
       {"Threads",
        {"-i", "empty.log"},
        reply_inputs,
-       {{"INDEX.HTM", top_index(rows({snow1, spring1, snow2, spring2, snow3}), 5, 2,
+       {{"INDEX.HTM", top_index(rows({spring1, snow1, snow2, spring2, snow3}), 5, 2,
                                 " <a href=\"mori/INDEX.HTM\">森野 (mori)</a> (3)")},
         {"THREAD.HTM",
-         top_threads(thread("雪", {snow1, snow2, snow3}) + thread("春", {spring1, spring2}), 5, 2)},
+         top_threads(thread("春", {spring1, spring2}) + thread("雪", {snow1, snow2, snow3}), 5, 2)},
         {"mori/INDEX.HTM",
          writer_index("森野 (mori)", rows({here(snow1), here(spring2), here(snow3)}), 3)},
         {"mori/THREAD.HTM",
          writer_threads("森野 (mori)",
                         thread("雪", {here(snow1), here(snow3)}) + thread("春", {here(spring2)}), 3,
                         2)}}});
+
+  // A post listed again shows once, at its first place: the same path,
+  // writer and title, in either encoding. Two posts of one file (they share
+  // it) show both, and so does the same title by another writer.
+  const std::string again = lst_line("C0101000.TXT", sjis("森野"), sjis("雪")) +
+                            lst_line("C0102000.TXT", sjis("川端"), sjis("春")) +
+                            "        C0101000.TXT : 森野 さん [ 雪 ]\r\n" +
+                            lst_line("C0101000.TXT", sjis("森野"), sjis("雪の二")) +
+                            lst_line("C0101000.TXT", sjis("川端"), sjis("雪")) +
+                            lst_line("C0101000.TXT", sjis("森野"), sjis("雪"));
+  const Row first = {"12月1日 01:00:0x", "C0101000.TXT", "雪", "森野"};
+  const Row second = {"12月1日 02:00:0x", "", "春", "川端", true};
+  const Row same_file = {"12月1日 01:00:0x", "C0101000.TXT", "雪の二", "森野"};
+  const Row other_writer = {"12月1日 01:00:0x", "C0101000.TXT", "雪", "川端"};
+  cases.push_back(
+      {"PostsListedAgain",
+       {"-i", "empty.log"},
+       {{"LST.TXT", again}, {"empty.log", ""}, {"C0101000.TXT", "x"}},
+       {{"INDEX.HTM", top_index(rows({first, second, same_file, other_writer}), 4, 2)},
+        {"THREAD.HTM", top_threads(thread("雪", {first, other_writer}) + thread("春", {second}) +
+                                       thread("雪の二", {same_file}),
+                                   4, 3)}}});
 
   // Pages that the tool did not write are never replaced, and a directory
   // gets pages only when a listed file in it exists: a listing line that
