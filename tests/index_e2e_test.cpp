@@ -116,8 +116,9 @@ class IndexDir {
 class IndexRun {
  public:
   IndexRun(const IndexDir& dir, const std::string& name, bool gated) {
+    // Closed on exec: a run started later must not hold this one's gate open.
     int gate[2];
-    if (::pipe(gate) != 0) return;
+    if (::pipe2(gate, O_CLOEXEC) != 0) return;
     std::string err = dir.beside(name).string(), work = dir.work().string();
     pid_ = ::fork();
     if (pid_ == 0) {
