@@ -419,5 +419,21 @@ TEST(IndexFailures, InterruptWhileThePagesAreWritten) {
   }
 }
 
+// The run stops writing at once, also within a page of many writes: at
+// most what the interrupted page holds back is written after it.
+TEST(IndexFailures, InterruptStopsTheWritingAtOnce) {
+  std::string lst;
+  for (int i = 0; i < 40000; ++i) lst += lst_line("C0101000.TXT", "x", std::to_string(i));
+  for (size_t writes : {1, 3}) {
+    MemoryHost host;
+    host.files = {{"LST.TXT", lst}, {"C0101000.TXT", "x"}};
+    host.interrupt_after_writes = writes;
+    RunState st(host);
+    EXPECT_EQ(run_vantelle(st, {"vantelle", "-i"}), 130);
+    EXPECT_LE(host.calls(HostCall::kWrite), writes + 1);
+    EXPECT_EQ(host.files.size(), 2u);
+  }
+}
+
 }  // namespace
 }  // namespace vantelle::test

@@ -117,6 +117,7 @@ void IndexWriter::discard_all() {
 // read or the run was interrupted; a page whose file fails is noted and
 // passed over.
 bool IndexWriter::write_page(PageJob& job, ListingWindows& windows) {
+  if (host_.interrupt_signal()) return false;
   job.file = std::make_unique<PageFile>(host_, dir_path(job.dir),
                                         job.kind == PageKind::kIndex ? kIndexName : kThreadName);
   bool ok = job.file->open();
