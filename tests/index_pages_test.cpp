@@ -248,6 +248,13 @@ TEST(ThreadSubject, LeavesOutEveryReplyMark) {
   for (const auto& [title, subject] : cases) EXPECT_EQ(thread_subject(title), subject) << title;
 }
 
+// Where a post file's index page is, for the pages that link to it.
+TEST(IndexText, IndexPageOfAPostFile) {
+  MemoryHost host;
+  EXPECT_EQ(index_page_of("C2415304.HTM", host), "INDEX.HTM");
+  EXPECT_EQ(index_page_of("mori/C2415304.HTM", host), "mori/INDEX.HTM");
+}
+
 class IndexCaseTest : public ::testing::TestWithParam<IndexCase> {};
 
 TEST_P(IndexCaseTest, InMemory) {

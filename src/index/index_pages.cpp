@@ -13,9 +13,6 @@ namespace vantelle {
 
 namespace {
 
-constexpr char kIndexName[] = "INDEX.HTM";
-constexpr char kThreadName[] = "THREAD.HTM";
-
 // One page to write: its directory, its kind and its rows.
 struct PageJob {
   uint32_t dir;  // 0 for the current directory, else 1 + the writer directory's index
@@ -57,7 +54,7 @@ class IndexWriter {
 // the directory gets neither.
 bool IndexWriter::replaceable(uint32_t dir) {
   bool ok = true;
-  for (const char* name : {kIndexName, kThreadName}) {
+  for (const char* name : {kIndexPage, kThreadPage}) {
     PageFile page(host_, dir_path(dir), name);
     IndexFailure failure;
     if (!page_is_replaceable(host_, page.path(), &failure)) {
@@ -119,7 +116,7 @@ void IndexWriter::discard_all() {
 bool IndexWriter::write_page(PageJob& job, ListingWindows& windows) {
   if (host_.interrupt_signal()) return false;
   job.file = std::make_unique<PageFile>(host_, dir_path(job.dir),
-                                        job.kind == PageKind::kIndex ? kIndexName : kThreadName);
+                                        job.kind == PageKind::kIndex ? kIndexPage : kThreadPage);
   bool ok = job.file->open();
   if (ok) {
     job.file->out().write(page_head(head_of(job)));
@@ -201,6 +198,12 @@ PageHead IndexWriter::head_of(const PageJob& job) const {
 }
 
 }  // namespace
+
+std::string index_page_of(std::string_view post_path, const Host& host) {
+  size_t dir = post_path.size();
+  while (dir > 0 && !host.is_separator(post_path[dir - 1])) --dir;
+  return std::string(post_path.substr(0, dir)) + kIndexPage;
+}
 
 bool listing_exists(Host& host) {
   return !host.file_identity(kListingName).empty();

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "index/listing_scan.h"
@@ -19,6 +20,15 @@ namespace vantelle {
 
 // The bytes of listing lines that writing the pages keeps at a time.
 inline constexpr size_t kWindowBytes = 32 << 20;
+
+// The names of the index pages, the same in every directory that has them.
+inline constexpr char kIndexPage[] = "INDEX.HTM";
+inline constexpr char kThreadPage[] = "THREAD.HTM";
+
+// The INDEX.HTM that lists the post file at `post_path` (as the cut names
+// it: a file name, or a writer directory and a file name): the one in the
+// file's own directory, so that a page links to it as "INDEX.HTM".
+std::string index_page_of(std::string_view post_path, const Host& host);
 
 // True when there is a LST.TXT to write the pages of.
 bool listing_exists(Host& host);
