@@ -103,7 +103,7 @@ std::string date_of(std::string_view file) {
   if (code >= '0' && code <= '9') {
     date += code;
   } else if (code >= 'A' && code <= 'J') {
-    date = "1";
+    date += '1';
     date += static_cast<char>('0' + (code - 'A'));
   } else {
     return {};
