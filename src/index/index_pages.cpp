@@ -22,6 +22,9 @@ struct PageJob {
   bool written = false;  // whole in its temporary file
 };
 
+// Writes the pages of one reading of the listing: decides which pages
+// there are, writes each to its temporary file from windows of the
+// listing, and renames them all once all are whole.
 class IndexWriter {
  public:
   IndexWriter(Host& host, const ListingScan& scan, size_t window_bytes,
@@ -168,11 +171,11 @@ void IndexWriter::append_post(std::string& html, const PageJob& job, const Listi
   ListedPath parts;
   split_listed_path(read.path, host_, &parts);
   std::string href;
-  if (info.missing()) {
-  } else if (job.dir != 0 || info.dir() == 0) {
-    append_href(href, parts.file, host_);
-  } else {
-    append_href(href, dir_path(info.dir()) + '/' + std::string(parts.file), host_);
+  if (!info.missing()) {
+    // The top pages reach a writer directory's file through the directory.
+    bool through_dir = job.dir == 0 && info.dir() != 0;
+    std::string file(parts.file);
+    append_href(href, through_dir ? dir_path(info.dir()) + '/' + file : file, host_);
   }
   // An empty title would leave nothing to click: the file's name stands in.
   std::string title = read.title.empty() ? text_.utf8(read.path, read.utf8) : read.title;
