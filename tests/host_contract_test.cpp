@@ -161,6 +161,20 @@ const Row kRows[] = {
        return read_rest(*file);
      },
      "short<error>"},
+    // A file made new: never one that is there (an index page's temporary
+    // file), which the caller is told.
+    {"create new makes a missing file",
+     [](Host& h) { return written(h, "f", "f", "new", OpenMode::kCreateNew); }, "yes[new]"},
+    {"create new leaves a file that is there",
+     [](Host& h) {
+       bool exists = false;
+       bool opened = h.open_write("a.log", OpenMode::kCreateNew, &exists) != nullptr;
+       return yes_no(opened) + yes_no(exists) + get(h, "a.log");
+     },
+     "noyesalpha"},
+    {"one process id for the process",
+     [](Host& h) { return yes_no(h.process_id() != 0 && h.process_id() == h.process_id()); },
+     "yes"},
     {"a file in a directory", [](Host& h) { return get(h, "sub/x.log"); }, "inner"},
     {"a file in a missing directory cannot be written",
      [](Host& h) { return written(h, "none/f", "none/f", "x"); }, "no[<none>]"},

@@ -1,11 +1,13 @@
 // The index pages in a real browser: the example log is cut with -l -d -i,
-// headless Chromium loads each INDEX.HTM, and the document it builds must
-// show every listing line's date, title and writer, and every link in it
-// must lead to an existing file. Skipped where Chromium is not installed,
+// headless Chromium loads each INDEX.HTM and THREAD.HTM, and the document
+// it builds must show every listing line's date, title and writer (on
+// THREAD.HTM under its thread), and every link in it must lead to an
+// existing file. Skipped where Chromium is not installed,
 // unless VANTELLE_NEED_BROWSER is set (as in CI).
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -105,6 +107,24 @@ std::vector<Listed> read_listing(const fs::path& lst) {
   return listed;
 }
 
+// The subject of a title's thread, for the example's titles: without
+// their leading "Re: ".
+std::string subject_of(std::string title) {
+  while (title.starts_with("Re: ")) title.erase(0, 4);
+  return title;
+}
+
+// The cells of a row, as text.
+std::vector<std::string> cells_of(const std::string& row) {
+  std::vector<std::string> cells;
+  std::regex td("<td>(.*?)</td>");
+  for (auto it = std::sregex_iterator(row.begin(), row.end(), td); it != std::sregex_iterator();
+       ++it) {
+    cells.push_back(text_of((*it)[1]));
+  }
+  return cells;
+}
+
 class IndexBrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -134,6 +154,19 @@ class IndexBrowserTest : public ::testing::Test {
         shell_quote("file://" + path.string()) + " >" + shell_quote(out.string()) + " 2>/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return read_file(out);
+  }
+
+  // Checks that every link of `dom` resolves to a file that exists, and
+  // counts them.
+  static size_t links_in(const std::string& dom, const fs::path& page_dir) {
+    std::regex href("href=\"([^\"]*)\"");
+    size_t links = 0;
+    for (auto it = std::sregex_iterator(dom.begin(), dom.end(), href); it != std::sregex_iterator();
+         ++it, ++links) {
+      fs::path target = page_dir / percent_decoded(text_of((*it)[1]));
+      EXPECT_TRUE(fs::is_regular_file(target)) << target;
+    }
+    return links;
   }
 
   std::string chromium_;
@@ -184,12 +217,7 @@ TEST_F(IndexBrowserTest, EveryRowShowsAndEveryLinkLeadsToAFile) {
     ASSERT_EQ(shown.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
       std::string file = fs::path(rows[i].path).filename().string();
-      std::vector<std::string> cells;
-      std::regex td("<td>(.*?)</td>");
-      for (auto it = std::sregex_iterator(shown[i].begin(), shown[i].end(), td);
-           it != std::sregex_iterator(); ++it) {
-        cells.push_back(text_of((*it)[1]));
-      }
+      std::vector<std::string> cells = cells_of(shown[i]);
       ASSERT_EQ(cells.size(), 3u) << shown[i];
       EXPECT_EQ(cells[0], expected_date(file));
       EXPECT_EQ(cells[1], rows[i].title);
@@ -199,16 +227,43 @@ TEST_F(IndexBrowserTest, EveryRowShowsAndEveryLinkLeadsToAFile) {
       EXPECT_EQ(percent_decoded(text_of(link[1])), rows[i].path);
     }
 
-    // Every link resolves to a file that exists.
-    std::regex href("href=\"([^\"]*)\"");
-    size_t links = 0;
-    for (auto it = std::sregex_iterator(dom.begin(), dom.end(), href); it != std::sregex_iterator();
-         ++it, ++links) {
-      fs::path target = page_dir / percent_decoded(text_of((*it)[1]));
-      EXPECT_TRUE(fs::is_regular_file(target)) << target;
+    // The rows, the writer pages from the top, the way back from each and
+    // the thread page.
+    EXPECT_EQ(links_in(dom, page_dir), rows.size() + (dir.empty() ? pages.size() : 2));
+
+    // THREAD.HTM: the same rows, each under the head of its thread, the
+    // threads in the order of their first row, the rows of each in
+    // listing order.
+    std::vector<std::pair<std::string, std::vector<std::string>>> want, got;
+    std::vector<size_t> counts;  // as each thread's head gives it
+    for (const Listed& row : rows) {
+      std::string subject = subject_of(row.title);
+      auto it = std::find_if(want.begin(), want.end(), [&](auto& t) { return t.first == subject; });
+      if (it == want.end()) it = want.insert(want.end(), {subject, {}});
+      it->second.push_back(row.title);
     }
-    // The rows, the writer pages from the top, the way back from each.
-    EXPECT_EQ(links, rows.size() + (dir.empty() ? pages.size() - 1 : 1));
+    std::string threads = dump_dom(page_dir / "THREAD.HTM");
+    std::regex thread_tr("<tr( class=\"thread\")?>(.*?)</tr>");
+    for (auto it = std::sregex_iterator(threads.begin(), threads.end(), thread_tr);
+         it != std::sregex_iterator(); ++it) {
+      std::string cells = (*it)[2];
+      if ((*it)[1].matched) {
+        std::smatch head;
+        ASSERT_TRUE(
+            std::regex_search(cells, head, std::regex("<th colspan=\"3\">(.*) \\((\\d+)\\)</th>")))
+            << cells;
+        got.push_back({text_of(head[1]), {}});
+        counts.push_back(std::stoul(head[2]));
+      } else if (cells.find("<th>") == std::string::npos) {
+        ASSERT_FALSE(got.empty()) << "a row before the first thread";
+        got.back().second.push_back(cells_of(cells).at(1));
+      }
+    }
+    EXPECT_EQ(got, want);
+    for (size_t i = 0; i < got.size() && i < counts.size(); ++i) {
+      EXPECT_EQ(counts[i], got[i].second.size()) << got[i].first;
+    }
+    EXPECT_EQ(links_in(threads, page_dir), rows.size() + (dir.empty() ? 1 : 2));
   }
   // The title as the board showed it.
   EXPECT_EQ(listed.back().title, "AT&T <b> さん [ 会 ]");

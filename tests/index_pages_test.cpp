@@ -1,5 +1,5 @@
 // The index pages of -i: LST.TXT read back line by line, the text the pages
-// show, whole runs in-process whose INDEX.HTM files are compared to the
+// show, threads, whole runs in-process whose pages are compared to the
 // byte (index_e2e_test.cpp runs the same rows as the binary), and failures.
 #include "index/index_pages.h"
 
@@ -8,6 +8,8 @@
 #include "cutting/run_state.h"
 #include "driver/command_line.h"
 #include "index/listing_line.h"
+#include "index/page_html.h"
+#include "index/thread_subject.h"
 #include "support/cut_case.h"
 #include "support/index_cases.h"
 #include "support/memory_host.h"
@@ -91,6 +93,37 @@ TEST(ListingLine, ReadsBackTheLineTheCutWrites) {
     EXPECT_EQ(read.name, c.name);
     EXPECT_EQ(read.title, c.title);
   }
+}
+
+// A -u line keeps the bytes that did not convert, and is still UTF-8; a
+// Shift-JIS line whose bytes happen to hold valid UTF-8 is still Shift-JIS.
+TEST(ListingLine, TellsUtf8LinesWithStrayBytes) {
+  struct Case {
+    std::string line;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"        C2415304.TXT : 森野 さん [ 雪\x85@ ]", true},
+      {"        C2415304.TXT : \x81 さん [ \x85@\x85@\x85@ ]", true},  // more stray than valid
+      {"        C2415304.TXT : 森野 さん [ 雪 ]", true},
+      {sjis("        C2415304.TXT : 森野 さん [ 雪 ]"), false},
+      // "ﾃ亜" is C3 88 9F: a valid two-byte UTF-8 character and a stray byte.
+      {sjis("        C2415304.TXT : ﾃ亜ﾃ亜ﾃ亜 さん [ ﾃ亜ﾃ亜 ]"), false},
+      // Neither marker: the valid characters must outnumber the stray bytes.
+      {"メモ \x85 あとで", true},
+      {sjis("メモ あとで"), false},
+  };
+  ListingText text;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(is_utf8_listing(c.line), c.utf8);
+  }
+  ListingLine read = read_listing_line(cases[0].line, text);
+  EXPECT_TRUE(read.parsed);
+  EXPECT_TRUE(read.utf8);
+  EXPECT_EQ(read.path, "C2415304.TXT");
+  EXPECT_EQ(read.name, "森野");
+  EXPECT_EQ(read.title, "雪\uFFFD@");
 }
 
 TEST(ListingLine, TellsUtf8FromShiftJis) {
@@ -177,6 +210,51 @@ TEST(IndexText, DateFromThePostFilesName) {
   for (const auto& [file, date] : cases) EXPECT_EQ(date_of(file), date) << file;
 }
 
+// --- Threads --------------------------------------------------------------
+
+TEST(ThreadSubject, LeavesOutEveryReplyMark) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"雪", "雪"},
+      {"Re: 雪", "雪"},
+      {"RE: 雪", "雪"},
+      {"re: 雪", "雪"},
+      {"Re:雪", "雪"},
+      {"Re^2: 雪", "雪"},
+      {"Re^12:雪", "雪"},
+      {"Re(3): 雪", "雪"},
+      {"Re[2]: 雪", "雪"},
+      {"Re> 雪", "雪"},
+      {"Re&gt; 雪", "雪"},  // the board's own way to write "Re>"
+      {"Re＞雪", "雪"},
+      {"Ｒｅ：雪", "雪"},
+      {"ＲＥ：雪", "雪"},
+      {"Ｒｅ：　雪", "雪"},  // a full-width blank after it
+      {"Re：雪", "雪"},
+      {"Re: Re: Re: 雪", "雪"},
+      {"Re:Re^2:Ｒｅ：Re(4): Re> 雪", "雪"},
+      {"  Re: \t 雪", "雪"},
+      {"Re:", ""},
+      {"Re: Re:  ", ""},
+      // Not reply marks: the rest of the title is kept as it is.
+      {"Reply: 雪", "Reply: 雪"},
+      {"Re 雪", "Re 雪"},
+      {"Re^: 雪", "Re^: 雪"},
+      {"Re(x): 雪", "Re(x): 雪"},
+      {"Re(2) 雪", "Re(2) 雪"},
+      {"rE: 雪", "rE: 雪"},
+      {"雪 Re: 雪", "雪 Re: 雪"},
+      {"Re: 雪 ", "雪 "},
+  };
+  for (const auto& [title, subject] : cases) EXPECT_EQ(thread_subject(title), subject) << title;
+}
+
+// Where a post file's index page is, for the pages that link to it.
+TEST(IndexText, IndexPageOfAPostFile) {
+  MemoryHost host;
+  EXPECT_EQ(index_page_of("C2415304.HTM", host), "INDEX.HTM");
+  EXPECT_EQ(index_page_of("mori/C2415304.HTM", host), "mori/INDEX.HTM");
+}
+
 class IndexCaseTest : public ::testing::TestWithParam<IndexCase> {};
 
 TEST_P(IndexCaseTest, InMemory) {
@@ -191,22 +269,68 @@ TEST(IndexRuns, TwoRunsIntoOneDirectory) {
   check_two_runs(&run_in_memory);
 }
 
-// Two runs into one directory: the second index covers the posts of both.
+TEST(IndexRuns, ThreeRunsOverOneLog) {
+  check_repeated_runs(&run_in_memory);
+}
+
+TEST(IndexRuns, IndexAlone) {
+  check_index_alone(&run_in_memory);
+}
+
+// The lines of many posts in many directories, with repeats and lines of
+// both encodings: the pages are the same however few lines are kept at a
+// time (down to one per pass over LST.TXT).
+TEST(IndexRuns, PagesDoNotDependOnTheWindow) {
+  auto pages = [](size_t window) {
+    MemoryHost host;
+    std::string lst;
+    for (int i = 0; i < 40; ++i) {
+      std::string dir = i % 3 == 0 ? "" : "d" + std::to_string(i % 4) + "/";
+      std::string file = "C01" + std::to_string(1000 + i) + "0.TXT";
+      std::string title = i % 5 == 0 ? "題" + std::to_string(i) : "Re: 題" + std::to_string(i % 5);
+      std::string line =
+          i % 2 ? lst_line(dir + file, sjis("森"), sjis(title)) : lst_line(dir + file, "森", title);
+      lst += line + (i % 7 == 0 ? line : "") + (i % 11 == 0 ? "memo\r\n\r\n" : "");
+      if (!dir.empty()) host.dirs.insert(dir.substr(0, dir.size() - 1));
+      if (i % 6 != 0) host.files[dir + file] = "x";
+    }
+    host.files["LST.TXT"] = lst;
+    std::vector<IndexFailure> failures;
+    EXPECT_EQ(write_index_pages(host, failures, nullptr, window), 1);
+    EXPECT_TRUE(failures.empty());
+    return host.files;
+  };
+  FileMap whole = pages(kWindowBytes);
+  EXPECT_EQ(whole.count("d1/THREAD.HTM"), 1u);
+  EXPECT_NE(whole["THREAD.HTM"].find(">題1 ("), std::string::npos);
+  for (size_t window : {1, 100, 1000}) EXPECT_EQ(pages(window), whole) << window;
+}
+
 // --- Failures ----------------------------------------------------------------
 
+// An index page of an earlier run, which a run replaces.
+const std::string kOldIndex = "<meta name=\"generator\" content=\"vantelle\">old index";
+
 // Runs -i over the two-post log on an in-memory host prepared by `setup`.
-RunResult run_with(void (*setup)(MemoryHost&)) {
+RunResult run_with(void (*setup)(MemoryHost&), std::vector<std::string> args = {"-i", "a.log"}) {
   MemoryHost host;
   host.files["a.log"] = kLog;
-  host.files["INDEX.HTM"] = "old index";
+  host.files["INDEX.HTM"] = kOldIndex;
+  host.files["THREAD.HTM"] = kOldIndex;
   setup(host);
   RunState st(host);
   RunResult result;
-  result.status = run_vantelle(st, {"vantelle", "-i", "a.log"});
+  args.insert(args.begin(), "vantelle");
+  result.status = run_vantelle(st, args);
   result.console = host.console;
   result.files = host.files;
   result.errors = host.errors;
   return result;
+}
+
+// No temporary file is left behind.
+void expect_no_temporary_file(const FileMap& files) {
+  for (const auto& [path, data] : files) EXPECT_EQ(path.find(".TMP."), std::string::npos) << path;
 }
 
 TEST(IndexFailures, TheOldIndexStaysWholeAndTheRunFails) {
@@ -215,22 +339,58 @@ TEST(IndexFailures, TheOldIndexStaysWholeAndTheRunFails) {
     std::string errors;
   };
   const Failure failures[] = {
-      {[](MemoryHost& h) { h.write_capacity["INDEX.TMP"] = 100; },
-       "vantelle: INDEX.TMP: No space left on device\n"},
-      {[](MemoryHost& h) { h.fail_open.insert("INDEX.TMP"); },
-       "vantelle: INDEX.TMP: Permission denied\n"},
-      {[](MemoryHost& h) { h.fail_open.insert("INDEX.HTM"); },  // the rename fails
+      {[](MemoryHost& h) { h.write_capacity["INDEX.TMP.4242.0"] = 100; },
+       "vantelle: INDEX.TMP.4242.0: No space left on device\n"},
+      {[](MemoryHost& h) { h.fail_open.insert("INDEX.TMP.4242.0"); },
+       "vantelle: INDEX.TMP.4242.0: Permission denied\n"},
+      // The old page cannot be read, so it cannot be told to be the tool's.
+      {[](MemoryHost& h) { h.fail_open.insert("INDEX.HTM"); },
        "vantelle: INDEX.HTM: Permission denied\n"},
+      {[](MemoryHost& h) { h.files["INDEX.HTM"] = "<html>the user's own</html>"; },
+       "vantelle: INDEX.HTM: not written by vantelle; left as it is\n"},
       {[](MemoryHost& h) { h.fail_read_after["LST.TXT"] = 10; },
        "vantelle: LST.TXT: Input/output error\n"},
   };
   for (const Failure& f : failures) {
+    MemoryHost fresh;
+    f.setup(fresh);
     RunResult r = run_with(f.setup);
-    EXPECT_EQ(r.files["INDEX.HTM"], "old index");
-    EXPECT_EQ(r.files.count("INDEX.TMP"), 0u);
+    EXPECT_EQ(r.files["INDEX.HTM"],
+              fresh.files.count("INDEX.HTM") ? fresh.files["INDEX.HTM"] : kOldIndex);
+    expect_no_temporary_file(r.files);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.console, banner() + file_header("a.log") + listing1() + listing2());
     EXPECT_EQ(r.errors, f.errors);
+  }
+}
+
+// LST.TXT read again while the pages are written must hold the lines the
+// first reading counted: when it fails or another file took its place,
+// every page keeps its old version.
+TEST(IndexFailures, ListingThatChangesWhileThePagesAreWritten) {
+  class ChangingListing : public MemoryHost {
+   public:
+    std::unique_ptr<ReadFile> open_read(const std::string& path) override {
+      if (path == "LST.TXT" && ++opens == 2) files[path] = replacement;
+      return MemoryHost::open_read(path);
+    }
+    int opens = 0;
+    std::string replacement;
+  };
+  const std::string lst = lst_line("C2415304.TXT", sjis("森野"), sjis("一"));
+  for (const std::string& replacement :
+       {std::string(), lst_line("C2415304.TXT", sjis("森野"), sjis("一つ")), "x\r\n" + lst}) {
+    ChangingListing host;
+    host.files = {{"LST.TXT", lst}, {"C2415304.TXT", "x"}, {"INDEX.HTM", kOldIndex}};
+    host.replacement = replacement;
+    std::vector<IndexFailure> failures;
+    EXPECT_EQ(write_index_pages(host, failures), 0);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].path, "LST.TXT");
+    EXPECT_EQ(failures[0].reason, "changed while the index was written");
+    EXPECT_EQ(host.files["INDEX.HTM"], kOldIndex);
+    EXPECT_EQ(host.files.count("THREAD.HTM"), 0u);
+    expect_no_temporary_file(host.files);
   }
 }
 
@@ -238,9 +398,48 @@ TEST(IndexFailures, TheOldIndexStaysWholeAndTheRunFails) {
 // the next run's index covers what this one listed.
 TEST(IndexFailures, InterruptedRunLeavesTheOldIndex) {
   RunResult r = run_with([](MemoryHost& h) { h.interrupt_after_writes = 1; });
-  EXPECT_EQ(r.files["INDEX.HTM"], "old index");
-  EXPECT_EQ(r.files.count("INDEX.TMP"), 0u);
+  EXPECT_EQ(r.files["INDEX.HTM"], kOldIndex);
+  expect_no_temporary_file(r.files);
   EXPECT_EQ(r.status, 128 + 2);
+}
+
+// An interrupt while the pages are written: each temporary file goes, the
+// old pages stay, and the run says so with status 130. The first write is
+// that of the first page; the next writes are those of later pages.
+TEST(IndexFailures, InterruptWhileThePagesAreWritten) {
+  const std::string lst = lst_line("mori/C2415304.TXT", sjis("森野"), sjis("一")) +
+                          lst_line("C2508000.TXT", sjis("川端"), sjis("二"));
+  for (size_t writes = 1; writes <= 4; ++writes) {
+    SCOPED_TRACE(writes);
+    MemoryHost host;
+    host.files = {{"LST.TXT", lst},          {"mori/C2415304.TXT", "x"},
+                  {"C2508000.TXT", "x"},     {"INDEX.HTM", kOldIndex},
+                  {"THREAD.HTM", kOldIndex}, {"mori/INDEX.HTM", kOldIndex}};
+    host.dirs.insert("mori");
+    FileMap before = host.files;
+    host.interrupt_after_writes = writes;
+    RunState st(host);
+    EXPECT_EQ(run_vantelle(st, {"vantelle", "-i"}), 130);
+    EXPECT_EQ(host.files, before);
+    EXPECT_EQ(host.errors, "vantelle: interrupted\n");
+    EXPECT_EQ(host.console, banner());
+  }
+}
+
+// The run stops writing at once, also within a page of many writes: at
+// most what the interrupted page holds back is written after it.
+TEST(IndexFailures, InterruptStopsTheWritingAtOnce) {
+  std::string lst;
+  for (int i = 0; i < 40000; ++i) lst += lst_line("C0101000.TXT", "x", std::to_string(i));
+  for (size_t writes : {1, 3}) {
+    MemoryHost host;
+    host.files = {{"LST.TXT", lst}, {"C0101000.TXT", "x"}};
+    host.interrupt_after_writes = writes;
+    RunState st(host);
+    EXPECT_EQ(run_vantelle(st, {"vantelle", "-i"}), 130);
+    EXPECT_LE(host.calls(HostCall::kWrite), writes + 1);
+    EXPECT_EQ(host.files.size(), 2u);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "cutting/convert_text.h"
 #include "cutting/write_text.h"
 #include "index/index_pages.h"
+#include "index/page_html.h"
 #include "text/ascii.h"
 
 namespace vantelle {

@@ -1,10 +1,13 @@
 #include "driver/command_line.h"
 
+#include <algorithm>
+
 #include <climits>
 
 #include "cutting/cut_log.h"
 #include "driver/arguments.h"
 #include "index/index_pages.h"
+#include "index/listing_line.h"
 #include "messages/messages.h"
 #include "text/ascii.h"
 
@@ -253,6 +256,21 @@ bool write_index(RunState& st) {
   return false;
 }
 
+// -i without a file argument writes the index of LST.TXT as it stands,
+// which must be there.
+bool listing_to_index(RunState& st) {
+  if (listing_exists(st.host)) return true;
+  report(st.host, kListingName, kNoSuchFile);
+  return false;
+}
+
+// An interrupted run says so last, after all it has to show.
+int interrupted(RunState& st, int sig, const Tally& tally) {
+  finish(st, tally.status());
+  report(st.host, kInterrupted);
+  return 128 + sig;
+}
+
 }  // namespace
 
 int switch_suffix(const std::string& arg, size_t* pos) {
@@ -309,21 +327,25 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
     take_argument(st, line.arguments[i], found.empty() ? nullptr : &found[i], tally);
   }
 
-  // An interrupted run says so last, after all it has to show; the next
-  // run's index covers what it listed.
-  if (int sig = st.host.interrupt_signal()) {
-    finish(st, tally.status());
-    report(st.host, kInterrupted);
-    return 128 + sig;
-  }
+  // The next run's index covers what an interrupted one listed.
+  if (int sig = st.host.interrupt_signal()) return interrupted(st, sig, tally);
   hint_euc_jp_writer_list(st, tally.posts_with_dirs);
+  bool any_file_argument =
+      std::any_of(line.arguments.begin(), line.arguments.end(), [](const Argument& arg) {
+        return arg.kind == ArgKind::kFile || arg.kind == ArgKind::kStdin;
+      });
+  bool index_alone = !any_file_argument && (st.opt_flags & OPT_INDEX);
+  if (index_alone && listing_to_index(st)) {
+    tally.any_processed = tally.any_ok = st.totals.index_wanted = true;
+  }
   if (st.totals.file_system_full) {
     tally.any_failed = true;
   } else if (st.totals.index_wanted && !write_index(st)) {
     tally.any_failed = true;
   }
+  if (int sig = st.host.interrupt_signal()) return interrupted(st, sig, tally);
   if (st.opt_flags & OPT_DEBUG) dump_writer_list(st.writer_list, st.host);
-  if (!tally.any_ok) {
+  if (!tally.any_ok && !index_alone) {
     print_usage(st, args);
     if (args.size() <= 2 && (st.opt_flags & OPT_DEBUG)) st.host.print({kNoHiddenOptions});
   }

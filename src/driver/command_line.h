@@ -20,10 +20,11 @@ void apply_switch(RunState& st, const std::string& arg, size_t* pos, uint16_t bi
 
 // Runs the whole tool on `args` (args[0] is the program's path). Returns the
 // exit status: 0 when every file argument matched and every processed file
-// was cut (or for --help and --version), 1 when some failed or matched
-// nothing, a switch or option was unknown, or the console could not be
-// written, 2 when none was processed (or the output directory could not be
-// made), 128 + the signal after an interrupt.
+// was cut (or for --help and --version, or -i without a file argument), 1
+// when some failed or matched nothing, a switch or option was unknown, or
+// the console could not be written, 2 when none was processed (or the
+// output directory could not be made, or -i without a file argument found
+// no LST.TXT), 128 + the signal after an interrupt.
 int run_vantelle(RunState& st, const std::vector<std::string>& args);
 
 }  // namespace vantelle

@@ -1,44 +1,44 @@
-// The index pages of a library: INDEX.HTM in the current directory, one row
-// per LST.TXT line in listing order, and one INDEX.HTM in each writer
-// directory for its rows, linked from the top page. Each page is written to
-// a temporary file and renamed over the old one, so that a reader never sees
-// half a page.
+// The index pages of a library: in the current directory INDEX.HTM, one
+// row per post of LST.TXT in listing order (a post listed again shows
+// once), and THREAD.HTM, the same rows grouped by thread; in each writer
+// directory that holds a listed file, the same two pages of its rows,
+// linked from the top pages. The pages are written whole to temporary
+// files and renamed over the old ones once all are written, so that an
+// interrupted run leaves the old pages.
 #pragma once
 
-#include <functional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "index/listing_scan.h"
+#include "index/page_file.h"
 #include "platform/host.h"
 
 namespace vantelle {
 
-// Why writing the index pages failed: the file, and the system's reason
-// (empty when it gave none).
-struct IndexFailure {
-  std::string path;
-  std::string reason;
-};
+// The bytes of listing lines that writing the pages keeps at a time.
+inline constexpr size_t kWindowBytes = 32 << 20;
 
-// Appends `text` to `out` as HTML text: '<', '>', '"' and a '&' that begins
-// no character reference are escaped; references ("&lt;", "&#39;") stay as
-// written, so that what the board showed as text stays text.
-void append_escaped(std::string& out, std::string_view text);
+// The names of the index pages, the same in every directory that has them.
+inline constexpr char kIndexPage[] = "INDEX.HTM";
+inline constexpr char kThreadPage[] = "THREAD.HTM";
 
-// The date that a post file's name holds, as the page shows it: month code,
-// day, hour, minute and the tens of the seconds ("C2415304.TXT" gives
-// "12月24日 15:30:4x"). Empty when the name is not of that form.
-std::string date_of(std::string_view file);
+// The INDEX.HTM that lists the post file at `post_path` (as the cut names
+// it: a file name, or a writer directory and a file name): the one in the
+// file's own directory, so that a page links to it as "INDEX.HTM".
+std::string index_page_of(std::string_view post_path, const Host& host);
 
-// Tells whether the run made the file at a path (as the file system names
-// it): such a file needs no look on the disk.
-using MadeByRun = std::function<bool(std::string_view path)>;
+// True when there is a LST.TXT to write the pages of.
+bool listing_exists(Host& host);
 
-// Reads LST.TXT once and writes the pages. A missing LST.TXT gives a page
-// without rows. Returns 1, or 0 when something failed; `failures` then
-// names each failure, and each page that failed keeps its old version.
+// Reads LST.TXT and writes the pages; a missing LST.TXT gives pages
+// without rows. Returns 1, or 0 when something failed or the run was
+// interrupted (host.interrupt_signal()); `failures` then names each
+// failure, and each page that was not written keeps its old version.
+// `window_bytes` bounds the listing lines kept at a time.
 int write_index_pages(Host& host, std::vector<IndexFailure>& failures,
-                      const MadeByRun& made = nullptr);
+                      const MadeByRun& made = nullptr, size_t window_bytes = kWindowBytes);
 
 }  // namespace vantelle

@@ -61,8 +61,11 @@ void write_listing_line(OutStream& lst, std::string_view path, std::string_view 
 }
 
 std::string ListingText::utf8(std::string_view text, bool is_utf8) {
-  if (is_utf8) return std::string(text);
   std::string converted, out;
+  if (is_utf8) {
+    append_valid_utf8(text, out);
+    return out;
+  }
   if (cp932_ && convert_by_table(text, out)) return out;
   if (cp932_) {
     cp932_->convert(text, converted);
@@ -133,7 +136,7 @@ bool ListingText::convert_by_table(std::string_view text, std::string& out) {
 }
 
 std::string ListingText::utf8(std::string_view line) {
-  return utf8(line, is_utf8_text(line));
+  return utf8(line, is_utf8_listing(line));
 }
 
 bool is_utf8_text(std::string_view text) {
@@ -147,8 +150,34 @@ bool is_utf8_text(std::string_view text) {
   return multi;
 }
 
+bool is_utf8_listing(std::string_view line) {
+  size_t valid = 0, stray = 0;
+  for (size_t i = 0; i < line.size();) {
+    if (static_cast<unsigned char>(line[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = whole_utf8_length(line.substr(i));
+    if (length == 0) {
+      stray += static_cast<unsigned char>(line[i]) >= 0x80;
+      ++i;
+    } else {
+      valid += length > 1;
+      i += length;
+    }
+  }
+  if (stray == 0) return valid > 0;
+  bool utf8_marker = line.find(kSanOpenUtf8) != std::string_view::npos;
+  bool cp932_marker = line.find(kSanOpenCp932) != std::string_view::npos;
+  if (utf8_marker != cp932_marker) return utf8_marker;
+  return valid > stray;
+}
+
 ListingLine read_listing_line(std::string_view line, ListingText& text) {
-  bool utf8 = is_utf8_text(line);
+  return read_listing_line(line, text, is_utf8_listing(line));
+}
+
+ListingLine read_listing_line(std::string_view line, ListingText& text, bool utf8) {
   // The path is right-aligned with blanks and holds none itself.
   size_t start = line.find_first_not_of(' ');
   size_t stop = start == std::string_view::npos ? start : line.find(' ', start);

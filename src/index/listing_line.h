@@ -15,6 +15,9 @@
 
 namespace vantelle {
 
+// The listing, in the current directory.
+inline constexpr char kListingName[] = "LST.TXT";
+
 // Writes the listing line of the post file at `path` and its CR LF to `lst`
 // in Shift-JIS (which the stream of a -u run converts). The path is
 // right-aligned in a field of 20 columns and never cut.
@@ -32,9 +35,12 @@ class ListingText {
  public:
   ListingText() : cp932_(open_text_converter(TextEncoding::kCp932, TextEncoding::kUtf8)) {}
 
-  // `text`, which is UTF-8 when `utf8`, else Shift-JIS, as UTF-8.
+  // `text`, which is UTF-8 when `utf8`, else Shift-JIS, as UTF-8. In
+  // UTF-8 text, bytes that did not convert when it was written show as
+  // U+FFFD.
   std::string utf8(std::string_view text, bool is_utf8);
-  // The same for a whole line, whose encoding is told from its bytes.
+  // The same for a whole line, whose encoding is told from its bytes
+  // (is_utf8_listing).
   std::string utf8(std::string_view line);
 
  private:
@@ -68,10 +74,20 @@ struct ListingLine {
 // runs from there to the " ]" that ends the line, since titles hold such
 // text far more often than names do.
 ListingLine read_listing_line(std::string_view line, ListingText& text);
+// The same for a line whose encoding is known (is_utf8_listing).
+ListingLine read_listing_line(std::string_view line, ListingText& text, bool utf8);
 
 // True when `text` is valid UTF-8 and holds at least one multi-byte
-// character: such a line was written under -u. Shift-JIS text of a whole
-// line is valid UTF-8 only by rare chance.
+// character. Shift-JIS text of a whole line is valid UTF-8 only by rare
+// chance.
 bool is_utf8_text(std::string_view text);
+
+// True when the listing line `line` was written under -u. A -u line keeps
+// the bytes of its title or name that did not convert, so a line that is
+// not valid UTF-8 may still be one: it is when it holds the " さん [ "
+// marker in UTF-8 and not in Shift-JIS (the converted marker is whole in
+// every -u line and in no Shift-JIS one), or, with neither marker or both,
+// when its valid multi-byte characters outnumber the bytes that begin none.
+bool is_utf8_listing(std::string_view line);
 
 }  // namespace vantelle

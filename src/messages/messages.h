@@ -194,6 +194,13 @@ inline constexpr char kOutputDirNeedsValue[] =
     "option '--output-dir' needs a directory (try --help)";
 // Why a second "-" is passed over.
 inline constexpr char kStdinTaken[] = "standard input is read only once";
+// Why an INDEX.HTM or THREAD.HTM is passed over: it lacks the generator line.
+inline constexpr char kNotOwnPage[] = "not written by vantelle; left as it is";
+// Why the index pages were not written: LST.TXT read again differs.
+inline constexpr char kListingChanged[] = "changed while the index was written";
+inline constexpr char kTooManyLines[] = "too many lines";
+// -i without a file argument and without LST.TXT, on every host alike.
+inline constexpr char kNoSuchFile[] = "No such file or directory";
 
 // "N post files of an earlier run were replaced".
 inline std::string replaced_files(size_t n) {

@@ -181,6 +181,10 @@ class Host {
   // made, and last_error() says why.
   virtual bool make_directories(const std::string& path, std::string* failed);
 
+  // A number that no other process running at the same time has (the
+  // process id): files this run makes under a name of its own use it.
+  virtual unsigned long process_id() const = 0;
+
   // The system's reason why the last failed open_read, open_write,
   // make_directory, find_files, open_stdin, change_directory or
   // absolute_path failed, in the host's own encoding.

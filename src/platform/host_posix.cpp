@@ -482,6 +482,10 @@ bool PosixHost::make_directory(const std::string& path) {
   return false;
 }
 
+unsigned long PosixHost::process_id() const {
+  return static_cast<unsigned long>(::getpid());
+}
+
 std::string PosixHost::last_error() const {
   return reason(last_errno_);
 }

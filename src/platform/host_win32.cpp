@@ -325,6 +325,10 @@ bool Win32Host::make_directory(const std::string& path) {
   return false;
 }
 
+unsigned long Win32Host::process_id() const {
+  return ::GetCurrentProcessId();
+}
+
 std::string Win32Host::last_error() const {
   return reason(last_error_);
 }

@@ -31,6 +31,7 @@ class PosixHost : public Host {
   std::vector<std::string> directory_names(const std::string& dir) override;
   bool rename_file(const std::string& from, const std::string& to) override;
   bool remove_file(const std::string& path) override;
+  unsigned long process_id() const override;
   std::string last_error() const override;
   FailureKind last_error_kind() const override;
   void console_write(std::string_view text) override { console_.append(text); }

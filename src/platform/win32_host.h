@@ -33,6 +33,7 @@ class Win32Host : public Host {
   bool rename_file(const std::string& from, const std::string& to) override;
   bool remove_file(const std::string& path) override;
   std::string url_name_of(const std::string& name) const override;
+  unsigned long process_id() const override;
   std::string last_error() const override;
   FailureKind last_error_kind() const override;
   void console_write(std::string_view text) override { console_.append(text); }

@@ -123,14 +123,16 @@ ListLoad load_list(const CutInput& input) {
   return load;
 }
 
-// True when `path` is an index page (or the temporary file it is written
+// True when `path` is an index page (or a temporary file one is written
 // to) in the current directory or in one directory below it that LST.TXT
 // names, which need not be a writer code of this run.
 bool is_index_path(const std::string& path) {
   size_t slash = path.find('/');
   std::string_view name =
       slash == std::string::npos ? path : std::string_view(path).substr(slash + 1);
-  if (name != "INDEX.HTM" && name != "INDEX.TMP") return false;
+  if (name != "INDEX.HTM" && name != "THREAD.HTM" && !name.starts_with("INDEX.TMP.") &&
+      !name.starts_with("THREAD.TMP."))
+    return false;
   if (slash == std::string::npos) return true;
   std::string_view dir = std::string_view(path).substr(0, slash);
   return !dir.empty() && dir != "." && dir != "..";
@@ -280,16 +282,17 @@ std::string check_fault(const CutInput& input, const CutOutcome& clean, const Cu
   std::string message = fault_message(call, faulty);
   size_t before = count_lines(clean.console, message);
   size_t after = count_lines(faulty.console, message);
-  if (after != before + 1 && faulty.fault_reading && faulty.fault_path == "LST.TXT") {
-    // The index pages read the listing after the cut: a failure there is
-    // named on standard error, no index page is written, and the cut is
-    // as it was.
-    const char* named = "vantelle: LST.TXT: ";
+  bool listing = faulty.fault_reading && faulty.fault_path == "LST.TXT";
+  if (after != before + 1 && (listing || is_index_path(faulty.fault_path))) {
+    // The index pages read the listing after the cut: a failure there or
+    // on a page is named on standard error, no index page is written from
+    // half a listing, and the cut is as it was.
+    std::string named = "vantelle: " + faulty.fault_path + ": ";
     if (count_lines(faulty.errors, named) != count_lines(clean.errors, named) + 1) {
       return what + " while the index was made was not named on standard error once";
     }
     for (const auto& [path, data] : faulty.files) {
-      if (is_index_path(path)) return "an index page was made from half a listing";
+      if (listing && is_index_path(path)) return "an index page was made from half a listing";
     }
     return check_other_files(clean, faulty, index_paths(clean, faulty));
   }

@@ -72,6 +72,9 @@ class MemoryHost : public Host {
   bool record_writes = false;
   std::map<std::string, std::vector<size_t>> write_sizes;
 
+  // The process id the host gives.
+  unsigned long pid = 4242;
+
   // Identities as some FUSE file systems give them: a new one at every
   // lookup, so that no two lookups of one file agree.
   bool unstable_identities = false;
@@ -114,6 +117,7 @@ class MemoryHost : public Host {
   bool remove_file(const std::string& path) override;
   bool make_directory(const std::string& path) override;
   std::string find_name_any_case(const std::string& name) override;
+  unsigned long process_id() const override { return pid; }
   std::string last_error() const override { return last_error_; }
   FailureKind last_error_kind() const override { return last_error_kind_; }
   void console_write(std::string_view text) override;
