@@ -1,21 +1,20 @@
-// A 128-bit digest of a text, which stands for the text in the index's
-// tables of seen rows and threads: two different texts share one with a
+// The digest that stands for a text in the index's tables of seen rows and
+// threads (XXH3-128, the host's): two different texts share one with a
 // chance far below that of a disk error, however many rows there are.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/digest.h"
+
 namespace vantelle {
 
-struct Digest {
-  uint64_t lo = 0, hi = 0;
-  bool operator==(const Digest&) const = default;
-};
+using Digest = Digest128;
 
-// The digest of `bytes` (the 128-bit MurmurHash3 of x64, seed 0).
-Digest digest_of(std::string_view bytes);
+inline Digest digest_of(std::string_view bytes) {
+  return digest_of(bytes.data(), bytes.size());
+}
 
 // Appends `field` and its length to `key`: the fields of a key made so
 // stay apart whatever bytes they hold.

@@ -21,7 +21,7 @@ namespace {
 struct SeenRow {
   Digest key;
   bool empty() const { return key == Digest(); }
-  uint64_t hash() const { return key.lo; }
+  uint64_t hash() const { return key.low; }
   bool same_key(const SeenRow& other) const { return key == other.key; }
 };
 
@@ -106,7 +106,7 @@ bool ListingScanner::seen_before(std::string_view path, const ListingLine& read)
   append_field(key_, read.name);
   append_field(key_, read.title);
   SeenRow row{digest_of(key_)};
-  if (row.empty()) row.key.lo = 1;
+  if (row.empty()) row.key.low = 1;
   bool added = false;
   seen_.find_or_add(row, &added);
   return !added;
@@ -129,7 +129,7 @@ HashEntry file_entry(std::string_view dir, std::string_view file) {
   std::string key;
   append_field(key, dir);
   append_field(key, file);
-  return HashEntry::of(digest_of(key).lo);
+  return HashEntry::of(digest_of(key).low);
 }
 
 bool ListingScanner::file_exists(const std::string& dir, std::string_view file) {
@@ -165,7 +165,7 @@ uint32_t ListingScanner::writer_dir(std::string_view listed, std::string disk,
 
 uint32_t ListingScanner::thread_of(std::string_view title) {
   Digest d = digest_of(thread_subject(title));
-  ThreadEntry entry{d.lo, static_cast<uint32_t>(d.hi), static_cast<uint32_t>(threads_.size())};
+  ThreadEntry entry{d.low, static_cast<uint32_t>(d.high), static_cast<uint32_t>(threads_.size())};
   if (entry.empty()) entry.lo = 1;
   bool added = false;
   uint32_t id = threads_.find_or_add(entry, &added).id;
@@ -175,7 +175,7 @@ uint32_t ListingScanner::thread_of(std::string_view title) {
 
 void ListingScanner::count_writer(std::string_view name) {
   bool added = false;
-  writers_.find_or_add(HashEntry::of(digest_of(name).lo), &added);
+  writers_.find_or_add(HashEntry::of(digest_of(name).low), &added);
   scan_.writers = writers_.size();
 }
 

@@ -32,6 +32,11 @@ const Update kUpdate = pick_update();
 
 }  // namespace
 
+Digest128 digest_of(const char* data, size_t size) {
+  XXH128_hash_t hash = XXH3_128bits(data, size);
+  return {hash.low64, hash.high64};
+}
+
 struct DigestStream::State {
   XXH3_state_t xxh;
 };

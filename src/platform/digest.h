@@ -14,6 +14,9 @@ struct Digest128 {
   bool operator==(const Digest128&) const = default;
 };
 
+// The digest of `size` bytes at `data`, taken at once.
+Digest128 digest_of(const char* data, size_t size);
+
 class DigestStream {
  public:
   DigestStream();
