@@ -46,45 +46,4 @@ Digest128 PostLines::digest() {
   return stream_.digest();
 }
 
-namespace {
-
-// The empty slot's value stands for no digest: a digest of that value is
-// kept as another, which only a second such coincidence could meet.
-Digest128 stored(const Digest128& digest) {
-  return digest == Digest128{} ? Digest128{0, 1} : digest;
-}
-
-}  // namespace
-
-size_t SeenPosts::slot_of(const Digest128& digest) const {
-  size_t mask = slots_.size() - 1;
-  // The digest's bits are as good as random: its low word picks the slot.
-  for (size_t i = static_cast<size_t>(digest.low) & mask;; i = (i + 1) & mask) {
-    if (slots_[i] == digest || slots_[i] == Digest128{}) return i;
-  }
-}
-
-bool SeenPosts::contains(const Digest128& digest) const {
-  if (slots_.empty()) return false;
-  Digest128 key = stored(digest);
-  return slots_[slot_of(key)] == key;
-}
-
-void SeenPosts::insert(const Digest128& digest) {
-  if ((count_ + 1) * 4 > slots_.size() * 3) grow();
-  Digest128 key = stored(digest);
-  Digest128& slot = slots_[slot_of(key)];
-  if (slot == key) return;
-  slot = key;
-  ++count_;
-}
-
-void SeenPosts::grow() {
-  std::vector<Digest128> old(slots_.empty() ? 64 : slots_.size() * 2);
-  old.swap(slots_);
-  for (const Digest128& digest : old) {
-    if (!(digest == Digest128{})) slots_[slot_of(digest)] = digest;
-  }
-}
-
 }  // namespace vantelle

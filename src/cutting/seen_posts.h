@@ -10,6 +10,7 @@
 
 #include "cutting/path_set.h"
 #include "io/byte_scan.h"
+#include "io/flat_table.h"
 #include "platform/digest.h"
 
 namespace vantelle {
@@ -92,21 +93,30 @@ class FastLines {
 // is cut.
 class SeenPosts {
  public:
-  bool contains(const Digest128& digest) const;
-  void insert(const Digest128& digest);
-  size_t size() const { return count_; }
+  bool contains(const Digest128& digest) const { return digests_.contains(Entry::of(digest)); }
+  void insert(const Digest128& digest) {
+    bool added;
+    digests_.find_or_add(Entry::of(digest), &added);
+  }
+  size_t size() const { return digests_.size(); }
 
   // A post file named `base_name` was cut.
   void add_name(std::string_view base_name) { names_.insert(base_name); }
   bool has_name(std::string_view base_name) const { return names_.contains(base_name); }
 
  private:
-  // The slot of `digest`, or of the empty one where it would go.
-  size_t slot_of(const Digest128& digest) const;
-  void grow();
+  // The all-zero digest stands for an empty slot: a digest of that value is
+  // kept as another, which only a second such coincidence could meet.
+  struct Entry {
+    Digest128 digest;  // all zero: an empty slot
+    static Entry of(const Digest128& d) { return {d == Digest128{} ? Digest128{0, 1} : d}; }
+    bool empty() const { return digest == Digest128{}; }
+    // The digest's bits are as good as random: its low word picks the slot.
+    uint64_t hash() const { return digest.low; }
+    bool same_key(const Entry& other) const { return digest == other.digest; }
+  };
 
-  std::vector<Digest128> slots_;  // an all-zero slot is empty
-  size_t count_ = 0;
+  FlatTable<Entry> digests_;
   PathSet names_;
 };
 

@@ -6,10 +6,10 @@
 #include <set>
 
 #include "index/digest.h"
-#include "index/flat_table.h"
 #include "index/listing_line.h"
 #include "index/page_html.h"
 #include "index/thread_subject.h"
+#include "io/flat_table.h"
 #include "messages/messages.h"
 #include "platform/text_codec.h"
 

@@ -1,7 +1,8 @@
 // An open-addressing hash table whose small entries lie in the table
-// itself, at most 3/4 full: the index's sets of seen rows, thread subjects,
-// writers and file names cost a few tens of bytes an entry, with no node
-// and no pointer per entry.
+// itself, at most 3/4 full: the posts a run cut (by digest) and the index's
+// sets of seen rows, thread subjects, writers and file names cost a few
+// tens of bytes an entry, with no node and no pointer per entry. (SlotTable
+// is its twin for entries that live elsewhere.)
 #pragma once
 
 #include <cstddef>
