@@ -134,8 +134,8 @@ TEST(Hostile, HugeEntityNamesAndTagsPassThrough) {
   const std::string tag(300000, 't');
   const std::string body = join({"&" + name + ";x", "&" + name, "<" + tag + ">y", "<" + tag});
   RunResult r = run_in_memory({"a.log"}, {{"a.log", kHeader + body}});
-  EXPECT_EQ(r.files["C2415304.TXT"], kHeader + join({"&" + name + ";x", "&" + name,
-                                                     "<" + tag + ">y", "<" + tag + ">", ""}));
+  EXPECT_EQ(r.files["C2415304.TXT"],
+            kHeader + join({"&" + name + ";x", "&" + name, "<" + tag + ">y", "<" + tag + ">", ""}));
   EXPECT_EQ(r.status, 0);
 }
 
