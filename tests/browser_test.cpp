@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "support/browser.h"
 #include "support/cut_case.h"
 #include "support/sjis.h"
 
@@ -19,28 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool have_chromium() {
-  return std::system("command -v chromium >/dev/null 2>&1") == 0;
-}
-
-// The DOM that headless Chromium makes of the page at `page`.
-std::string dump_dom(const fs::path& page) {
-  std::string command = "timeout 120 chromium --headless --no-sandbox --disable-gpu --dump-dom " +
-                        shell_quote("file://" + page.string()) + " 2>/dev/null";
-  std::string out;
-  if (std::FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 TEST(BrowserView, Utf8LibraryPageShowsItsJapaneseText) {
-  if (!have_chromium()) {
-    if (std::getenv("VANTELLE_NEED_BROWSER")) FAIL() << "chromium is not installed";
-    GTEST_SKIP() << "chromium is not installed";
-  }
+  const std::string chromium = find_chromium();
+  VANTELLE_NEED_CHROMIUM(chromium);
   std::string log = join({sjis("<hr><b>雪の日</b>　投稿者：<b>森野みどり</b>"),
                           sjis("<font>投稿日：12月24日(木)15時30分45秒</font><p>"),
                           sjis("<blockquote>今日は寒いですね。<br>ｱｲｳ①<p>"), "</blockquote>"});
@@ -53,7 +35,7 @@ TEST(BrowserView, Utf8LibraryPageShowsItsJapaneseText) {
   fs::create_directories(dir);
   fs::path page = dir / "C2415304.HTM";
   std::ofstream(page, std::ios::binary) << r.files["C2415304.HTM"];
-  std::string dom = dump_dom(page);
+  std::string dom = run_chromium(chromium, "--dump-dom", page, dir / "profile");
   fs::remove_all(dir);
 
   ASSERT_NE(dom.find("<title>C2415304</title>"), std::string::npos) << dom;

@@ -17,6 +17,7 @@
 #include <regex>
 #include <sstream>
 
+#include "support/browser.h"
 #include "support/cut_case.h"
 #include "support/sjis.h"
 
@@ -26,20 +27,6 @@ namespace vantelle::test {
 namespace {
 
 // The browser to run: $VANTELLE_CHROMIUM, else chromium on the PATH.
-std::string find_chromium() {
-  if (const char* given = std::getenv("VANTELLE_CHROMIUM"); given && *given) return given;
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
-  for (size_t start = 0; start <= dirs.size();) {
-    size_t end = std::min(dirs.find(':', start), dirs.size());
-    for (const char* name : {"chromium", "chromium-browser"}) {
-      fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
-      if (!candidate.parent_path().empty() && fs::exists(candidate)) return candidate.string();
-    }
-    start = end + 1;
-  }
-  return {};
-}
 
 std::string utf8_of(const std::string& cp932) {
   iconv_t cd = iconv_open("UTF-8", "CP932");
@@ -147,13 +134,7 @@ class IndexBrowserTest : public ::testing::Test {
 
   // The document Chromium builds from the page at `path`.
   std::string dump_dom(const fs::path& path) {
-    fs::path out = root_ / "dom.html";
-    std::string command =
-        shell_quote(chromium_) + " --headless --no-sandbox --disable-gpu --user-data-dir=" +
-        shell_quote((root_ / "profile").string()) + " --dump-dom " +
-        shell_quote("file://" + path.string()) + " >" + shell_quote(out.string()) + " 2>/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return read_file(out);
+    return run_chromium(chromium_, "--dump-dom", path, root_ / "profile");
   }
 
   // Checks that every link of `dom` resolves to a file that exists, and

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/browser.h"
 #include "support/cut_case.h"
 #include "support/sjis.h"
 
@@ -22,20 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool have_chromium() {
-  return std::system("command -v chromium >/dev/null 2>&1") == 0;
-}
-
+// The browser's output for the page at `page`, with a profile of the
+// page's directory.
 std::string chromium(const std::string& flags, const fs::path& page) {
-  std::string command = "timeout 120 chromium --headless --no-sandbox --disable-gpu " + flags +
-                        " " + shell_quote("file://" + page.string()) + " 2>/dev/null";
-  std::string out;
-  if (std::FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
+  static const std::string path = find_chromium();
+  return run_chromium(path, flags, page, page.parent_path() / "profile");
 }
 
 // A directory of its own for the pages a test opens.
@@ -120,11 +112,7 @@ Image screenshot(const PageDir& dir, const std::string& page_bytes, const std::s
   return image;
 }
 
-#define NEED_CHROMIUM()                                                              \
-  if (!have_chromium()) {                                                            \
-    if (std::getenv("VANTELLE_NEED_BROWSER")) FAIL() << "chromium is not installed"; \
-    GTEST_SKIP() << "chromium is not installed";                                     \
-  }
+#define NEED_CHROMIUM() VANTELLE_NEED_CHROMIUM(find_chromium())
 
 TEST(ReaderBrowser, PageShowsTitleWriterDateAndBody) {
   NEED_CHROMIUM();
