@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace vantelle::test {
 
@@ -28,22 +27,12 @@ GuardedBytes::GuardedBytes() {
                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (map == MAP_FAILED) std::abort();
   region_ = static_cast<char*>(map);
+  guard_ = region_ + usable;
   if (::mprotect(region_ + usable, page_size(), PROT_NONE) != 0) std::abort();
 }
 
 GuardedBytes::~GuardedBytes() {
   ::munmap(region_, usable_size() + page_size());
-}
-
-char* GuardedBytes::room(size_t size) {
-  if (size > kMaxSize) std::abort();
-  return region_ + usable_size() - size;
-}
-
-std::string_view GuardedBytes::place(std::string_view bytes) {
-  char* at = room(bytes.size());
-  if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
-  return std::string_view(at, bytes.size());
 }
 
 }  // namespace vantelle::test

@@ -3,7 +3,6 @@
 #include "platform/win32_api.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace vantelle::test {
 
@@ -29,23 +28,13 @@ GuardedBytes::GuardedBytes() {
       ::VirtualAlloc(nullptr, usable + page_size(), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
   if (!map) std::abort();
   region_ = static_cast<char*>(map);
+  guard_ = region_ + usable;
   DWORD old = 0;
   if (!::VirtualProtect(region_ + usable, page_size(), PAGE_NOACCESS, &old)) std::abort();
 }
 
 GuardedBytes::~GuardedBytes() {
   ::VirtualFree(region_, 0, MEM_RELEASE);
-}
-
-char* GuardedBytes::room(size_t size) {
-  if (size > kMaxSize) std::abort();
-  return region_ + usable_size() - size;
-}
-
-std::string_view GuardedBytes::place(std::string_view bytes) {
-  char* at = room(bytes.size());
-  if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
-  return std::string_view(at, bytes.size());
 }
 
 }  // namespace vantelle::test
