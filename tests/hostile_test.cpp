@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <set>
 
+#include "cutting/run_state.h"
+#include "driver/command_line.h"
 #include "support/cut_case.h"
+#include "support/memory_host.h"
 #include "support/sjis.h"
 
 namespace vantelle::test {
@@ -137,6 +140,44 @@ TEST(Hostile, HugeEntityNamesAndTagsPassThrough) {
   EXPECT_EQ(r.files["C2415304.TXT"],
             kHeader + join({"&" + name + ";x", "&" + name, "<" + tag + ">y", "<" + tag + ">", ""}));
   EXPECT_EQ(r.status, 0);
+}
+
+// A line of megabytes goes out as it is converted, in writes no larger
+// than an output buffer, whether it is junk or a post's body, read or
+// mapped, in every mode: the run never holds the whole line's output.
+TEST(Hostile, LongLineGoesOutAsItIsWritten) {
+  const std::string piece = std::string(16000, 'x') + "&amp;<i>";
+  const std::string line = repeat(piece, 200);
+  const std::string decoded = repeat(std::string(16000, 'x') + "&<i>", 200);
+  constexpr size_t kOutputBuffer = 1024 * 1024;
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string log;
+    const char* path;
+    const std::string& text;
+  };
+  const Row rows[] = {
+      {"Junk", {"a.log"}, line, "JUNK.TXT", decoded},
+      {"Body", {"a.log"}, kHeader + line, "C2415304.TXT", decoded},
+      {"BodyLibrary", {"-l", "a.log"}, kHeader + line, "C2415304.HTM", line},
+      {"BodyCommentCut", {"-c", "a.log"}, kHeader + line, "C2415304.TXT", decoded},
+  };
+  for (const Row& row : rows) {
+    for (size_t in_place_run : {size_t{0}, size_t{1} << 20}) {
+      SCOPED_TRACE(std::string(row.name) + (in_place_run ? " mapped" : " read"));
+      MemoryHost host;
+      host.files["a.log"] = row.log;
+      host.in_place_run = in_place_run;
+      host.record_writes = true;
+      RunState st(host);
+      std::vector<std::string> args = {"vantelle"};
+      args.insert(args.end(), row.args.begin(), row.args.end());
+      EXPECT_EQ(run_vantelle(st, args), 0);
+      EXPECT_NE(host.files[row.path].find(row.text), std::string::npos);
+      for (size_t size : host.write_sizes[row.path]) EXPECT_LE(size, kOutputBuffer);
+    }
+  }
 }
 
 TEST(Hostile, BrokenShiftJisIsCarriedByteForByte) {

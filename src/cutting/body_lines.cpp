@@ -54,7 +54,8 @@ size_t write_body_lines(RunState& st, LineReader& reader) {
   ConvertRules rules;
   rules.decode_entities = !(st.opt_flags & OPT_PAGES);
   LineRun lines = reader.next_lines();
-  OutRoom room(out, kChunk);
+  // A line the window cuts off is left to the line-by-line path whole.
+  OutRoom room(out, kChunk, OutRoom::Texts::kWhole);
   MarkupWriter writer(room, rules, lines.readable_end());
   std::optional<FastLines> digest;
   if (st.post.digest_as_cut) digest.emplace(st.post.lines);

@@ -5,9 +5,13 @@
 namespace vantelle {
 
 OutRoom::Span OutRoom::take(char* kept, char* used, size_t size) {
+  if (!whole_texts_) kept = used;
   std::string part(kept, used);
   give_back(kept);
-  size_t want = std::max(chunk_, part.size() + size);
+  // A text written as it goes takes rooms each at least twice the last, up
+  // to what the stream's buffer gives, so that a long text takes few.
+  size_t want = std::max({chunk_, part.size() + size, 2 * part.size(), last_want_});
+  if (!whole_texts_) last_want_ = std::min(2 * want, kMaxGrownRoom);
   begin_ = stream_ ? stream_->reserve(want) : nullptr;
   in_scratch_ = begin_ == nullptr;
   if (in_scratch_) {
@@ -15,7 +19,7 @@ OutRoom::Span OutRoom::take(char* kept, char* used, size_t size) {
     begin_ = scratch_.data();
   }
   part.copy(begin_, part.size());
-  return {begin_, begin_ + want};
+  return {begin_, begin_ + part.size(), begin_ + want};
 }
 
 void OutRoom::give_back(char* used) {
@@ -27,6 +31,14 @@ void OutRoom::give_back(char* used) {
     stream_->write(std::string_view(begin_, size));
   }
   begin_ = nullptr;
+}
+
+size_t MarkupWriter::put_long_run(size_t size) {
+  for (; size > kLongRun; size -= kLongRun) {
+    to_ = convert_detail::copy_run(room(kLongRun), run_, kLongRun, readable_);
+    run_ += kLongRun;
+  }
+  return size;
 }
 
 }  // namespace vantelle

@@ -157,16 +157,24 @@ inline const std::string_view* entity_replacement(std::string_view name,
 // stream) the bytes go through a scratch buffer and the stream's write.
 class OutRoom {
  public:
+  // Whether a text is handed to the stream only once it is whole, so that
+  // a text the writer leaves unfinished can be dropped (a line that the
+  // window cut off), or as it is written, so that a long text takes no
+  // more memory than its longest run.
+  enum class Texts { kWhole, kAsWritten };
   struct Span {
-    char* begin;
+    char* kept;  // where the text being written now begins
+    char* to;    // where writing goes on
     char* limit;
   };
-  OutRoom(OutStream* stream, size_t chunk) : stream_(stream), chunk_(chunk) {}
+  OutRoom(OutStream* stream, size_t chunk, Texts texts)
+      : stream_(stream), chunk_(chunk), whole_texts_(texts == Texts::kWhole) {}
 
-  // Hands back what was written up to `kept` (in the last room taken) and
-  // takes room for `size` bytes after the bytes from `kept` to `used`,
-  // which move to its start: the text being written is handed back only
-  // once it is whole.
+  // Hands back what was written up to `kept` (in the last room taken), or
+  // up to `used` where texts go as they are written, and takes room for
+  // `size` bytes after what was not handed back, which moves to its start.
+  // The room grows at least twofold with the text it holds, so that a long
+  // text is copied a bounded number of times.
   Span take(char* kept, char* used, size_t size);
   // Hands back what was written, up to `used`.
   void give_back(char* used);
@@ -174,6 +182,9 @@ class OutRoom {
  private:
   OutStream* stream_;
   size_t chunk_;
+  bool whole_texts_;
+  size_t last_want_ = 0;  // the least size of the next room
+  static constexpr size_t kMaxGrownRoom = 256 * 1024;
   char* begin_ = nullptr;  // the last room taken
   bool in_scratch_ = false;
   std::string scratch_;
@@ -241,9 +252,7 @@ class MarkupWriter {
   VANTELLE_ALWAYS_INLINE void end(const char* text_end, std::string_view ending) {
     if (name_end_ && name_end_ == text_end && put_entity(amp_, text_end)) run_ = text_end;
     if (in_tag_) note_tag(text_end);
-    size_t size = static_cast<size_t>(text_end - run_);
-    char* to = room(size + 1 + ending.size());
-    to = convert_detail::copy_run(to, run_, size, readable_);
+    char* to = put_run(text_end, 1 + ending.size());
     *to = '>';
     to += in_tag_;
     // An empty view may point nowhere, which the copy may not be given.
@@ -284,14 +293,28 @@ class MarkupWriter {
     const std::string_view* replacement = entity_replacement(
         std::string_view(amp + 1, static_cast<size_t>(close - amp - 1)), readable_);
     if (!replacement) return false;
-    size_t size = static_cast<size_t>(amp - run_);
-    char* to = room(size + 1);
-    to = convert_detail::copy_run(to, run_, size, readable_);
+    char* to = put_run(amp, 1);
     *to = (*replacement)[0];
     to_ = to + 1;
     run_ = close + 1;
     return true;
   }
+
+  // Writes the run from run_ to `end` and returns where it ends, with room
+  // for `extra` bytes more there.
+  VANTELLE_ALWAYS_INLINE char* put_run(const char* end, size_t extra) {
+    size_t size = static_cast<size_t>(end - run_);
+    if (size > kLongRun) [[unlikely]] {
+      size = put_long_run(size);
+    }
+    char* to = room(size + extra);
+    return convert_detail::copy_run(to, run_, size, readable_);
+  }
+  // A long run goes a piece at a time, which the stream's buffer can take:
+  // a text handed back as it is written then takes no more room than that.
+  // Returns the bytes of the run left.
+  size_t put_long_run(size_t size);
+  static constexpr size_t kLongRun = 256 * 1024;
 
   // The tag from mark_ to the '>' (or the text's end) at `close`.
   void note_tag(const char* close) {
@@ -305,8 +328,8 @@ class MarkupWriter {
     size_t want = size + convert_detail::kPiece;
     if (static_cast<size_t>(limit_ - to_) < want) {
       OutRoom::Span span = out_.take(kept_, to_, want);
-      to_ = span.begin + (to_ - kept_);
-      kept_ = span.begin;
+      kept_ = span.kept;
+      to_ = span.to;
       limit_ = span.limit;
     }
     return to_;

@@ -62,7 +62,7 @@ bool holds_p_tag(std::string_view text) {
   ConvertRules rules;
   rules.decode_entities = false;
   rules.note_p_tags = true;
-  OutRoom room(nullptr, 0);
+  OutRoom room(nullptr, 0, OutRoom::Texts::kAsWritten);
   MarkupWriter writer(room, rules, text.data() + text.size());
   write_marks(writer, text, {});
   writer.flush();

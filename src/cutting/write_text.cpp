@@ -25,7 +25,7 @@ std::string_view line_end(WriteMode mode) {
 // and whether it saw a "<p>".
 TextSeen put_converted(OutStream* stream, std::string_view text, const ConvertRules& rules,
                        WriteMode mode, bool p_ends_in_crlf) {
-  OutRoom room(stream, 0);
+  OutRoom room(stream, 0, OutRoom::Texts::kAsWritten);
   MarkupWriter writer(room, rules, text.data() + text.size());
   // The line end follows the walk: a "<p>" in the text may change it.
   write_marks(writer, text, {});
