@@ -173,7 +173,9 @@ def run_shape(binary, shape):
         start = time.monotonic()
         with open(os.path.join(root, "stdout"), "wb") as out:
             proc = subprocess.run(
-                ["timeout", str(TIMEOUT_SECONDS), "/usr/bin/time", "-v", binary] + args,
+                # The time limit goes to the tool itself, so that no run
+                # outlives the check; GNU time's peak memory counts it.
+                ["/usr/bin/time", "-v", "timeout", "-k", "10", str(TIMEOUT_SECONDS), binary] + args,
                 cwd=work, stdout=out, stderr=subprocess.PIPE, env=dict(os.environ, LC_ALL="C"))
         seconds = time.monotonic() - start
         stderr = proc.stderr.decode("latin-1")
