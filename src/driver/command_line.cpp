@@ -302,6 +302,41 @@ void apply_switch(RunState& st, const std::string& arg, size_t* pos, uint16_t bi
   }
 }
 
+namespace {
+
+// Takes the arguments in order, up to an interrupt or a full file system,
+// which stops the run.
+void cut_arguments(RunState& st, const CommandLine& line, std::vector<Matches>& found,
+                   Tally& tally) {
+  for (size_t i = 0;
+       i < line.arguments.size() && !st.host.interrupt_signal() && !st.totals.file_system_full;
+       ++i) {
+    take_argument(st, line.arguments[i], found.empty() ? nullptr : &found[i], tally);
+  }
+}
+
+// Writes the index where the run asks for it: after the cut, or from the
+// LST.TXT already here when -i comes with no file to cut. True in that
+// last case.
+bool index_step(RunState& st, const CommandLine& line, Tally& tally) {
+  bool any_file_argument =
+      std::any_of(line.arguments.begin(), line.arguments.end(), [](const Argument& arg) {
+        return arg.kind == ArgKind::kFile || arg.kind == ArgKind::kStdin;
+      });
+  bool index_alone = !any_file_argument && (st.opt_flags & OPT_INDEX);
+  if (index_alone && listing_to_index(st)) {
+    tally.any_processed = tally.any_ok = st.totals.index_wanted = true;
+  }
+  if (st.totals.file_system_full) {
+    tally.any_failed = true;
+  } else if (st.totals.index_wanted && !write_index(st)) {
+    tally.any_failed = true;
+  }
+  return index_alone;
+}
+
+}  // namespace
+
 int run_vantelle(RunState& st, const std::vector<std::string>& args) {
   CommandLine line = read_command_line(st.host, args);
   if (line.answer != Answer::kCut) {
@@ -320,29 +355,11 @@ int run_vantelle(RunState& st, const std::vector<std::string>& args) {
   Tally tally;
   st.writer_list = load_writer_list(st.host, &tally.list_found);
 
-  // A full file system stops the run, as an interrupt does.
-  for (size_t i = 0;
-       i < line.arguments.size() && !st.host.interrupt_signal() && !st.totals.file_system_full;
-       ++i) {
-    take_argument(st, line.arguments[i], found.empty() ? nullptr : &found[i], tally);
-  }
-
+  cut_arguments(st, line, found, tally);
   // The next run's index covers what an interrupted one listed.
   if (int sig = st.host.interrupt_signal()) return interrupted(st, sig, tally);
   hint_euc_jp_writer_list(st, tally.posts_with_dirs);
-  bool any_file_argument =
-      std::any_of(line.arguments.begin(), line.arguments.end(), [](const Argument& arg) {
-        return arg.kind == ArgKind::kFile || arg.kind == ArgKind::kStdin;
-      });
-  bool index_alone = !any_file_argument && (st.opt_flags & OPT_INDEX);
-  if (index_alone && listing_to_index(st)) {
-    tally.any_processed = tally.any_ok = st.totals.index_wanted = true;
-  }
-  if (st.totals.file_system_full) {
-    tally.any_failed = true;
-  } else if (st.totals.index_wanted && !write_index(st)) {
-    tally.any_failed = true;
-  }
+  bool index_alone = index_step(st, line, tally);
   if (int sig = st.host.interrupt_signal()) return interrupted(st, sig, tally);
   if (st.opt_flags & OPT_DEBUG) dump_writer_list(st.writer_list, st.host);
   if (!tally.any_ok && !index_alone) {
