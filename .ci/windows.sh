@@ -58,15 +58,15 @@ if [ ! -x "$native/tests/vantelle_tests" ]; then
 fi
 # The shared rows, their UTF-8 forms and their -u forms (Wine's MLang
 # detects no EUC-JP), the boards' twins in every encoding and the mixed
-# logs (EUC-JP told there by its header words) and the index page rows,
-# less the ones that rely on byte order (their Windows counterpart is
-# WineRun.WildcardOverOwnFilesInTheSystemsOrder), and the runs that only
-# Windows has.
+# logs (EUC-JP told there by its header words), the boards of the family
+# and the index page rows, less the ones that rely on byte order (their
+# Windows counterpart is WineRun.WildcardOverOwnFilesInTheSystemsOrder),
+# and the runs that only Windows has.
 rows='Runs/CutCaseTest.Binary/*:Encodings/CutCaseTest.Binary/*Utf8'
 rows+=':Encodings/CutCaseTest.Binary/Utf8*:Utf8Output/CutCaseTest.Binary/*'
 rows+=':Runs/IndexBinaryTest.Binary/*:IndexBinaryRuns.TwoRunsIntoOneDirectory'
 rows+=':Runs/CommandLineRun.Binary/*:CommandLineBinary.*'
-rows+=':Encodings/TwinRun.Binary/*:MixedLogs.*'
+rows+=':Encodings/TwinRun.Binary/*:MixedLogs.*:Shapes/FamilyLogTest.Binary/*'
 unordered='*/CutCaseTest.Binary/WildcardOverOwnFiles*'
 # Japanese directory names are bytes on POSIX and characters on Windows: the
 # index rows that link them have their Windows counterpart in WineRun.

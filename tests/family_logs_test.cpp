@@ -170,9 +170,12 @@ TEST_P(FamilyLogTest, InMemory) {
   expect_outcome(GetParam(), run_in_memory(GetParam().args, GetParam().inputs));
 }
 
+// The Windows build runs its binary's rows from a POSIX build, under Wine.
+#ifndef _WIN32
 TEST_P(FamilyLogTest, Binary) {
   expect_outcome(GetParam(), run_binary(GetParam().args, GetParam().inputs));
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FamilyLogTest, ::testing::ValuesIn(Cases()),
                          [](const auto& row) { return row.param.name; });
