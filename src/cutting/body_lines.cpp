@@ -48,9 +48,10 @@ bool body_lines_writable(const RunState& st) {
          (!(st.opt_flags & OPT_PAGES) || st.post.pre_flag);
 }
 
-size_t write_body_lines(RunState& st, LineReader& reader) {
-  OutStream* out = st.out.out_file ? st.out.out_file.get() : st.out.junk_file.get();
-  if (!out) return 0;
+namespace {
+
+// The loop, inlined whole into each build of it below.
+VANTELLE_ALWAYS_INLINE size_t write_lines(RunState& st, LineReader& reader, OutStream* out) {
   ConvertRules rules;
   rules.decode_entities = !(st.opt_flags & OPT_PAGES);
   LineRun lines = reader.next_lines();
@@ -63,6 +64,30 @@ size_t write_body_lines(RunState& st, LineReader& reader) {
   size_t taken = lines.each(visit);
   writer.flush();
   return taken;
+}
+
+size_t write_lines_plain(RunState& st, LineReader& reader, OutStream* out) {
+  return write_lines(st, reader, out);
+}
+
+#ifdef VANTELLE_AVX2
+// Built for AVX2, the loop's copies move 32 bytes at a time, where the
+// compiler makes 16-byte moves of them for the plain build.
+__attribute__((target("avx2"))) size_t write_lines_avx2(RunState& st, LineReader& reader,
+                                                        OutStream* out) {
+  return write_lines(st, reader, out);
+}
+#endif
+
+}  // namespace
+
+size_t write_body_lines(RunState& st, LineReader& reader) {
+  OutStream* out = st.out.out_file ? st.out.out_file.get() : st.out.junk_file.get();
+  if (!out) return 0;
+#ifdef VANTELLE_AVX2
+  if (g_scan_path == ScanPath::kAvx2) return write_lines_avx2(st, reader, out);
+#endif
+  return write_lines_plain(st, reader, out);
 }
 
 }  // namespace vantelle

@@ -33,11 +33,12 @@ void OutRoom::give_back(char* used) {
   begin_ = nullptr;
 }
 
-size_t MarkupWriter::put_long_run(size_t size) {
+size_t MarkupWriter::make_room(size_t size, size_t extra) {
   for (; size > kLongRun; size -= kLongRun) {
     to_ = convert_detail::copy_run(room(kLongRun), run_, kLongRun, readable_);
     run_ += kLongRun;
   }
+  room(size + extra);
   return size;
 }
 

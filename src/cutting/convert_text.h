@@ -119,7 +119,7 @@ inline constexpr size_t kPiece = 128;
 VANTELLE_ALWAYS_INLINE char* copy_run(char* to, const char* from, size_t size,
                                       const char* readable) {
   if (static_cast<size_t>(readable - from) >= size + kPiece) {
-    for (size_t i = 0; i < size; i += kPiece) std::memcpy(to + i, from + i, kPiece);
+    for (size_t i = 0; i < size; i += kPiece) copy_piece<kPiece>(to + i, from + i);
   } else if (size != 0) {
     std::memcpy(to, from, size);
   }
@@ -304,16 +304,16 @@ class MarkupWriter {
   // for `extra` bytes more there.
   VANTELLE_ALWAYS_INLINE char* put_run(const char* end, size_t extra) {
     size_t size = static_cast<size_t>(end - run_);
-    if (size > kLongRun) [[unlikely]] {
-      size = put_long_run(size);
+    if (static_cast<size_t>(limit_ - to_) < size + extra + convert_detail::kPiece) [[unlikely]] {
+      size = make_room(size, extra);
     }
-    char* to = room(size + extra);
-    return convert_detail::copy_run(to, run_, size, readable_);
+    return convert_detail::copy_run(to_, run_, size, readable_);
   }
-  // A long run goes a piece at a time, which the stream's buffer can take:
-  // a text handed back as it is written then takes no more room than that.
+  // Room at to_ for the run of `size` bytes and `extra` more. A long run
+  // goes a piece at a time first, which the stream's buffer can take: a
+  // text handed back as it is written then takes no more room than that.
   // Returns the bytes of the run left.
-  size_t put_long_run(size_t size);
+  size_t make_room(size_t size, size_t extra);
   static constexpr size_t kLongRun = 256 * 1024;
 
   // The tag from mark_ to the '>' (or the text's end) at `close`.
@@ -324,7 +324,7 @@ class MarkupWriter {
   // Room for `size` bytes and a piece more at to_. The room's ends are
   // members of the writer, not of the OutRoom, whose calls the compiler
   // cannot see into: so they stay in registers.
-  VANTELLE_ALWAYS_INLINE char* room(size_t size) {
+  char* room(size_t size) {
     size_t want = size + convert_detail::kPiece;
     if (static_cast<size_t>(limit_ - to_) < want) {
       OutRoom::Span span = out_.take(kept_, to_, want);

@@ -70,7 +70,7 @@ class FastLines {
       if (static_cast<size_t>(span_.end - span_.to) <= kShortLine)
         span_ = lines_.flush_to(span_.to);
       char* to = span_.to;
-      for (size_t i = 0; i < size; i += kPiece) std::memcpy(to + i, line + i, kPiece);
+      for (size_t i = 0; i < size; i += kPiece) copy_piece<kPiece>(to + i, line + i);
       to[size] = '\n';
       span_.to = to + size + 1;
       return;

@@ -298,4 +298,22 @@ inline const char* find_last_byte(const char* p, const char* end) {
   return scan_detail::find_last_byte_by_words<Bytes...>(p, end);
 }
 
+// Copies `Size` bytes (a multiple of 32) in 32-byte moves where the caller
+// is built for AVX2, else in the widest the build has: the compiler makes
+// 16-byte moves of a memcpy even there.
+template <size_t Size>
+VANTELLE_ALWAYS_INLINE void copy_piece(char* to, const char* from) {
+  static_assert(Size % 32 == 0);
+#if defined(__GNUC__)
+  typedef char Wide __attribute__((vector_size(32)));
+  for (size_t i = 0; i < Size; i += 32) {
+    Wide v;
+    std::memcpy(&v, from + i, 32);
+    std::memcpy(to + i, &v, 32);
+  }
+#else
+  std::memcpy(to, from, Size);
+#endif
+}
+
 }  // namespace vantelle
