@@ -27,9 +27,14 @@ size_t copy_until(std::string_view text, size_t start, char stop, std::string& o
   return end;
 }
 
-// "<b>" or "<B>", whichever comes first from `from`.
+// "<b>" or "<B>", whichever comes first from `from`: one walk over the
+// '<'s, which stops at the first, where two searches would each run to the
+// end of a header that holds only one of the two.
 size_t find_bold(std::string_view buf, size_t from) {
-  return std::min(buf.find("<b>", from), buf.find("<B>", from));
+  for (size_t at = buf.find('<', from); at != kNone; at = buf.find('<', at + 1)) {
+    if (buf.size() - at >= 3 && (buf[at + 1] | 0x20) == 'b' && buf[at + 2] == '>') return at;
+  }
+  return kNone;
 }
 
 // The tags that close a title or a name.
