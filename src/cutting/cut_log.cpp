@@ -11,6 +11,7 @@
 #include "cutting/write_text.h"
 #include "encoding/decoding_file.h"
 #include "encoding/encoding_hint.h"
+#include "io/byte_scan.h"
 #include "io/line_reader.h"
 #include "messages/messages.h"
 #include "text/ascii.h"
@@ -66,8 +67,9 @@ void write_header(RunState& st, const PostHeader& parsed) {
     return;
   }
   // A text file gets the header with one more line end after its last '>'.
-  size_t split = header.rfind('>');
-  if (split != kNone && split + 1 < header.size()) {
+  const char* end = header.data() + header.size();
+  size_t split = static_cast<size_t>(find_last_byte<'>'>(header.data(), end) - header.data());
+  if (split + 1 < header.size()) {
     write_text(st, header.substr(0, split + 1), WriteMode::CRLF, CONVERT);
     header = header.substr(split + 1);
   }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "io/slot_table.h"
+#include "platform/digest.h"
 
 namespace vantelle {
 
@@ -57,11 +58,7 @@ class BasicPathSet {
   // A slot's index is the offset of the path's entry in bytes_.
   using Table = SlotTable<kHashBits>;
 
-  static uint64_t hash(std::string_view path) {
-    uint64_t h = 0xcbf29ce484222325ULL;  // FNV-1a
-    for (char c : path) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
-    return h;
-  }
+  static uint64_t hash(std::string_view path) { return hash_of(path.data(), path.size()); }
   // Tells the entry at an offset that is `path`.
   auto is(std::string_view path) const {
     return [this, path](size_t at) { return entry_at(at) == path; };

@@ -37,6 +37,10 @@ Digest128 digest_of(const char* data, size_t size) {
   return {hash.low64, hash.high64};
 }
 
+uint64_t hash_of(const char* data, size_t size) {
+  return XXH3_64bits(data, size);
+}
+
 struct DigestStream::State {
   XXH3_state_t xxh;
 };

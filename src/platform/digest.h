@@ -17,6 +17,9 @@ struct Digest128 {
 // The digest of `size` bytes at `data`, taken at once.
 Digest128 digest_of(const char* data, size_t size);
 
+// A 64-bit hash of `size` bytes at `data` (XXH3-64), for tables.
+uint64_t hash_of(const char* data, size_t size);
+
 class DigestStream {
  public:
   DigestStream();
