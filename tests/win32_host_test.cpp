@@ -1,18 +1,25 @@
 // The Windows host on a real file system: the directory search with its
 // attribute mask and the prefix of the argument, the directory test with
 // bare drives and trailing separators, file streams, and the conversion of
-// console text for a real console.
+// console text for a real console, and a pipe that an interrupted run gives up.
 #include "platform/win32_host.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <random>
 
 #include "cutting/run_state.h"
 #include "driver/command_line.h"
+#include "platform/interrupts.h"
+#include "platform/win32_api.h"
 #include "support/cut_case.h"
 #include "support/sjis.h"
 #include "writers/writer_list.h"
@@ -307,6 +314,59 @@ TEST(ConsoleTextTest, ReplacesWhatDoesNotConvertAndEndsLinesWithCrLf) {
   };
   for (const auto& [in, out] : cases) {
     EXPECT_EQ(to_console({in}), out) << in;
+  }
+}
+
+// A handle that stands in for standard output or error while it lives.
+class StdHandleScope {
+ public:
+  StdHandleScope(DWORD which, HANDLE handle) : which_(which), old_(::GetStdHandle(which)) {
+    ::SetStdHandle(which, handle);
+  }
+  ~StdHandleScope() { ::SetStdHandle(which_, old_); }
+
+ private:
+  DWORD which_;
+  HANDLE old_;
+};
+
+// Writes `text` to standard output (`which`) or error through a host, after
+// an interrupt.
+void write_interrupted(DWORD which, const std::string& text) {
+  Win32Host host;
+  raise_interrupt(SIGINT);
+  if (which == STD_OUTPUT_HANDLE) {
+    host.console_write(text);
+    host.console_flush();
+  } else {
+    host.error_write({text});
+  }
+}
+
+// Once the run is interrupted, console and error text that a pipe nobody
+// reads has no room for is given up, so the run ends; the pipe keeps what
+// it took. Without the interrupt the same writes would wait for a reader.
+TEST(Win32Console, InterruptedRunGivesUpAPipeNobodyReads) {
+  for (DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    HANDLE read_end = nullptr, write_end = nullptr;
+    ASSERT_TRUE(::CreatePipe(&read_end, &write_end, nullptr, 4096));
+    {
+      StdHandleScope scope(which, write_end);
+      auto done =
+          std::async(std::launch::async, write_interrupted, which, std::string(1 << 20, 'x'));
+      // A write that still waits cannot be ended: the test ends instead.
+      if (done.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
+        std::fprintf(stderr, "the writes of an interrupted run still wait for a reader\n");
+        std::_Exit(1);
+      }
+    }
+    clear_interrupt();
+    DWORD held = 0;
+    ASSERT_TRUE(::PeekNamedPipe(read_end, nullptr, 0, nullptr, &held, nullptr));
+    EXPECT_GT(held, 0u) << which;
+    EXPECT_LT(held, 1u << 20) << which;
+    ::CloseHandle(read_end);
+    ::CloseHandle(write_end);
   }
 }
 

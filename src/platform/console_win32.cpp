@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/interrupts.h"
 #include "platform/win32_host.h"
 #include "text/cp932.h"
 
@@ -19,6 +20,9 @@ constexpr wchar_t kReplacement = 0xFFFD;
 // one call to the console (older consoles refuse large writes).
 constexpr size_t kRunLimit = 64 * 1024;
 constexpr size_t kConsoleChunk = 8 * 1024;
+// The most a pipe that does not wait is given at a time: one with room at
+// all takes this much.
+constexpr size_t kPipeChunk = 4096;
 
 // Appends the conversion of `run`, which holds whole characters only. A pair
 // that code page 932 leaves unassigned becomes U+FFFD.
@@ -96,14 +100,30 @@ std::string with_crlf(const std::string& text) {
   return out;
 }
 
+// Once the run is interrupted, a pipe stops making its writer wait: a write
+// takes what the pipe has room for at once, so that a reader that does not
+// read cannot hold up the end of the run. True when `h` is such a pipe now.
+// The mode belongs to the pipe's end, which other programs writing to it
+// share: it changes only once Ctrl-C has asked the whole console to stop.
+bool stops_waiting(HANDLE h) {
+  if (interrupt_signal() == 0 || ::GetFileType(h) != FILE_TYPE_PIPE) return false;
+  DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+  return ::SetNamedPipeHandleState(h, &mode, nullptr, nullptr) != 0;
+}
+
 // Writes `bytes` to a file or pipe; 0, or the error of the call that failed.
+// What an interrupted run's pipe does not take is given up as if its reader
+// had gone away (ERROR_NO_DATA).
 DWORD write_bytes(HANDLE h, const std::string& bytes) {
   std::string text = with_crlf(bytes);
+  bool not_waiting = false;
   for (size_t at = 0; at < text.size();) {
+    if (!not_waiting) not_waiting = stops_waiting(h);
     DWORD n = 0;
-    DWORD chunk = static_cast<DWORD>(std::min(text.size() - at, kRunLimit));
+    DWORD chunk =
+        static_cast<DWORD>(std::min(text.size() - at, not_waiting ? kPipeChunk : kRunLimit));
     if (!::WriteFile(h, text.data() + at, chunk, &n, nullptr)) return ::GetLastError();
-    if (n == 0) return ERROR_WRITE_FAULT;
+    if (n == 0) return not_waiting ? ERROR_NO_DATA : ERROR_WRITE_FAULT;
     at += n;
   }
   return 0;
