@@ -102,8 +102,7 @@ struct NameBytes {
 constexpr NameBytes make_name_bytes() {
   NameBytes t{};
   for (int c = 0; c < 256; ++c) {
-    t.is[c] =
-        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#';
+    t.is[c] = is_ascii_alnum(static_cast<char>(c)) || c == '#';
   }
   return t;
 }

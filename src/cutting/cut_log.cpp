@@ -39,8 +39,7 @@ bool failed_full(const std::unique_ptr<OutStream>& stream) {
 // no more (a stream that failed so tells of it when it is closed).
 bool cut_stops(const RunState& st) {
   const Outputs& out = st.out;
-  return st.host.interrupt_signal() != 0 || st.totals.file_system_full ||
-         failed_full(out.out_file) || failed_full(out.comment_cut.hold_file) ||
+  return run_stops(st) || failed_full(out.out_file) || failed_full(out.comment_cut.hold_file) ||
          failed_full(out.junk_file) || failed_full(out.lst_file);
 }
 

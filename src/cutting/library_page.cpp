@@ -76,21 +76,6 @@ std::string_view file_part(const RunState& st, std::string_view path) {
   return path.substr(start);
 }
 
-// A link's target: the bytes a browser must ask for, percent-encoded.
-void append_href(std::string& out, std::string_view name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (char c : name) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                 c == '-' || c == '.' || c == '_' || c == '~';
-    if (plain) {
-      out += c;
-    } else {
-      auto byte = static_cast<unsigned char>(c);
-      out.append({'%', kHex[byte >> 4], kHex[byte & 0xF]});
-    }
-  }
-}
-
 // The links of a -r page: its directory's index (with -i) and the post
 // that this run listed before it there.
 std::string reader_links(const RunState& st) {
@@ -100,7 +85,7 @@ std::string reader_links(const RunState& st) {
   if (!previous.empty() && previous != st.post.out_path) {
     if (!links.empty()) links += " | ";
     links += "<a rel=\"prev\" href=\"";
-    append_href(links, file_part(st, previous));
+    append_href(links, file_part(st, previous), st.host);
     links += "\">";
     links += kPreviousWord;
     links += "</a>";

@@ -25,20 +25,14 @@ std::string folded(std::string_view path) {
 
 std::string lower(std::string_view path) {
   std::string out(path);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-  }
+  for (char& c : out) c = ascii_lower(c);
   return out;
-}
-
-bool is_letter(char c) {
-  return ascii_fold(c) >= 'A' && ascii_fold(c) <= 'Z';
 }
 
 // `spelled` with its first ASCII letter as `other` spells it.
 std::string with_first_letter_of(std::string spelled, const std::string& other) {
   for (size_t i = 0; i < spelled.size(); ++i) {
-    if (!is_letter(spelled[i])) continue;
+    if (!is_ascii_letter(spelled[i])) continue;
     spelled[i] = other[i];
     break;
   }

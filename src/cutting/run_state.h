@@ -126,4 +126,10 @@ struct RunState {
   CutOptions options;
 };
 
+// True once the run is to stop between lines and files: an interrupt, or a
+// file system that takes no more.
+inline bool run_stops(const RunState& st) {
+  return st.host.interrupt_signal() != 0 || st.totals.file_system_full;
+}
+
 }  // namespace vantelle

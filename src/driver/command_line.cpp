@@ -176,8 +176,7 @@ void cut_file_argument(RunState& st, const Argument& arg, const Matches& found, 
     tally.any_failed = true;
     return;
   }
-  for (size_t i = 0;
-       i < found.paths.size() && !st.host.interrupt_signal() && !st.totals.file_system_full; ++i) {
+  for (size_t i = 0; i < found.paths.size() && !run_stops(st); ++i) {
     st.in.in_path = found.paths[i];
     st.in.open_path = found.open.empty() ? std::string() : found.open[i];
     cut_input(st, tally);
@@ -308,9 +307,7 @@ namespace {
 // which stops the run.
 void cut_arguments(RunState& st, const CommandLine& line, std::vector<Matches>& found,
                    Tally& tally) {
-  for (size_t i = 0;
-       i < line.arguments.size() && !st.host.interrupt_signal() && !st.totals.file_system_full;
-       ++i) {
+  for (size_t i = 0; i < line.arguments.size() && !run_stops(st); ++i) {
     take_argument(st, line.arguments[i], found.empty() ? nullptr : &found[i], tally);
   }
 }

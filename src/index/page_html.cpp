@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/ascii.h"
+
 namespace vantelle {
 
 namespace {
@@ -36,9 +38,6 @@ constexpr std::string_view kWriterLinks = "<p>作者別の目次:";
 constexpr std::string_view kMissing = " <span class=\"missing\">(ファイルなし)</span>";
 constexpr std::string_view kNoSubject = "(題名なし)";
 
-bool is_name_byte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 bool is_hex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -56,7 +55,7 @@ size_t entity_length(std::string_view text) {
     if (i == digits) return 0;
   } else {
     size_t name = i;
-    while (i < text.size() && is_name_byte(text[i])) ++i;
+    while (i < text.size() && is_ascii_alnum(text[i])) ++i;
     if (i == name) return 0;
   }
   return i < text.size() && text[i] == ';' ? i + 1 : 0;
@@ -127,7 +126,7 @@ void append_href(std::string& out, std::string_view path, const Host& host) {
   for (char c : path) {
     if (host.is_separator(c)) {
       out += '/';
-    } else if (is_name_byte(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+    } else if (is_ascii_alnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
       out += c;
     } else {
       auto byte = static_cast<unsigned char>(c);

@@ -8,8 +8,21 @@
 
 namespace vantelle {
 
-inline char ascii_fold(char c) {
+constexpr char ascii_fold(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
+}
+
+// The other way: 'A'-'Z' to 'a'-'z', every other byte as it is.
+constexpr char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
+}
+
+constexpr bool is_ascii_letter(char c) {
+  return ascii_fold(c) >= 'A' && ascii_fold(c) <= 'Z';
+}
+
+constexpr bool is_ascii_alnum(char c) {
+  return is_ascii_letter(c) || (c >= '0' && c <= '9');
 }
 
 // True when `a` and `b` have the same length and are equal after the fold.
