@@ -50,7 +50,8 @@ bool body_lines_writable(const RunState& st) {
 
 namespace {
 
-// The loop, inlined whole into each build of it below.
+// The loop, inlined whole into each build of it: the plain one and, where
+// the processor has it, the one for AVX2.
 VANTELLE_ALWAYS_INLINE size_t write_lines(RunState& st, LineReader& reader, OutStream* out) {
   ConvertRules rules;
   rules.decode_entities = !(st.opt_flags & OPT_PAGES);
@@ -64,10 +65,6 @@ VANTELLE_ALWAYS_INLINE size_t write_lines(RunState& st, LineReader& reader, OutS
   size_t taken = lines.each(visit);
   writer.flush();
   return taken;
-}
-
-size_t write_lines_plain(RunState& st, LineReader& reader, OutStream* out) {
-  return write_lines(st, reader, out);
 }
 
 #ifdef VANTELLE_AVX2
@@ -87,7 +84,7 @@ size_t write_body_lines(RunState& st, LineReader& reader) {
 #ifdef VANTELLE_AVX2
   if (g_scan_path == ScanPath::kAvx2) return write_lines_avx2(st, reader, out);
 #endif
-  return write_lines_plain(st, reader, out);
+  return write_lines(st, reader, out);
 }
 
 }  // namespace vantelle
