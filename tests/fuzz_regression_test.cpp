@@ -140,5 +140,14 @@ TEST(FuzzRegression, Utf8HeadEndedByAReadError) {
   EXPECT_EQ(check_cut(input), "");
 }
 
+// A post whose file could not be made went to JUNK.TXT; its twin later in
+// the run, which would have been passed over, was cut and listed instead.
+// The rule took that listing line for the failed post's.
+TEST(FuzzRegression, FailedPostFileWithATwinLater) {
+  std::string input = regression("failed_post_file_with_a_twin_later");
+  ASSERT_FALSE(input.empty());
+  EXPECT_EQ(check_cut(input), "");
+}
+
 }  // namespace
 }  // namespace vantelle::fuzz

@@ -6,6 +6,7 @@
 #include "fuzz/cut_harness.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "cutting/run_state.h"
 #include "driver/command_line.h"
@@ -252,8 +253,20 @@ std::string check_read_fault(const CutInput& input, const CutOutcome& faulty) {
   return "";
 }
 
+// The posts that standard error says were kept once, seen twice: the N of
+// "vantelle: N posts seen twice were kept once".
+size_t posts_kept_once(const std::string& errors) {
+  size_t at = errors.find(" seen twice ");
+  if (at == std::string::npos) return 0;
+  size_t line = errors.rfind('\n', at);
+  line = line == std::string::npos ? 0 : line + 1;
+  constexpr std::string_view kStart = "vantelle: ";
+  return std::strtoul(errors.c_str() + line + kStart.size(), nullptr, 10);
+}
+
 // A post file that could not be created: its post went to JUNK.TXT, and it
-// has no listing line.
+// has no listing line, unless the run cut its twin later on, which it
+// would have passed over had the first been cut.
 std::string check_post_open_fault(const CutOutcome& clean, const CutOutcome& faulty) {
   auto size_of = [](const CutOutcome& o, const char* p) {
     auto it = o.files.find(p);
@@ -261,7 +274,8 @@ std::string check_post_open_fault(const CutOutcome& clean, const CutOutcome& fau
   };
   if (size_of(faulty, "JUNK.TXT") < size_of(clean, "JUNK.TXT"))
     return "a post file that failed to open lost text from JUNK.TXT";
-  if (size_of(faulty, "LST.TXT") >= size_of(clean, "LST.TXT"))
+  if (size_of(faulty, "LST.TXT") >= size_of(clean, "LST.TXT") &&
+      posts_kept_once(faulty.errors) >= posts_kept_once(clean.errors))
     return "a post file that failed to open still has a listing line";
   return check_other_files(clean, faulty, {faulty.fault_path, "JUNK.TXT", "LST.TXT"});
 }
